@@ -1,0 +1,57 @@
+#pragma once
+
+#include "sitesettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace demosite {
+
+// Byte i of every file the site serves (/files/..., packages, images). Tests compare received
+// bodies with it; it changes with the offset so that a lost, repeated or shifted chunk shows.
+unsigned char fileByte(std::uint64_t i);
+
+// The Unicode text behind /text/<name> (UTF-8). It holds characters that only GBK has, as real pages
+// labelled gb2312 do.
+std::string sampleChineseText();
+
+// A local HTTP server for tests, the demo run and the benchmarks. It serves from background
+// threads; every fault it can show is chosen by the request's query or by the site settings.
+//
+// File endpoints (GET, POST, HEAD):
+//   /files/<name>?size=N     N bytes (default 1024) of fileByte(), streamed, Content-Length N,
+//                            application/octet-stream or type=...
+//     nolength=1             no Content-Length; the body ends when the connection closes
+//     chunk=N, delay_ms=N    bytes per write (default 64 KiB), pause before each write
+//     stall_after=N          after N bytes send nothing more and keep the connection open
+//     drop_after=N           after N bytes close the connection
+//     status=N               status N with a small HTML body instead of the file
+//     redirect=N             302 to the same address with redirect=N-1; the file at 0
+//     bigheaders=N           about N bytes of filler headers ahead of Content-Length
+//     setcookie=NAME:VALUE   Set-Cookie: NAME=VALUE; Path=/
+//   /echo                    any method: "METHOD TARGET VERSION", the request headers, an empty
+//                            line and the request body, as text/plain
+//   /text/<name>?charset=gb2312|gbk|utf-8   sampleChineseText() in that character set
+class DemoServer {
+public:
+    explicit DemoServer(SiteSettings settings = {});
+    ~DemoServer(); // stops and joins
+    DemoServer(const DemoServer &) = delete;
+    DemoServer &operator=(const DemoServer &) = delete;
+
+    // Binds and starts serving; port 0 takes a free port. False when the address cannot be bound
+    // or the server already runs.
+    bool start(const std::string &host = "127.0.0.1", int port = 0);
+    int port() const;
+    // "http://HOST:PORT", no trailing slash.
+    std::string root() const;
+    // Ends every transfer, stalled ones included, within about a second. Safe to call twice.
+    void stop();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace demosite

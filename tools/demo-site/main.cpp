@@ -1,0 +1,75 @@
+#include "demoserver.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <pthread.h>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: tarvo-demo-site [--host 127.0.0.1] [--port N (0 = free port)] [--seed N]\n"
+                 "                       [--profile small|large] [--list CATEGORY]\n");
+}
+
+bool parseNumber(const char *text, long long low, long long high, long long &value)
+{
+    char *end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return *text && *end == '\0' && value >= low && value <= high;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string host = "127.0.0.1";
+    long long port = 0;
+    demosite::SiteSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long long number = 0;
+        if (arg == "--host" && hasValue) {
+            host = argv[++i];
+        } else if (arg == "--port" && hasValue && parseNumber(argv[i + 1], 0, 65535, number)) {
+            port = number;
+            ++i;
+        } else if (arg == "--seed" && hasValue && parseNumber(argv[i + 1], 0, 4294967295ll, number)) {
+            settings.seed = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (arg == "--profile" && hasValue
+                   && (std::strcmp(argv[i + 1], "small") == 0 || std::strcmp(argv[i + 1], "large") == 0)) {
+            settings.profile = argv[++i];
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    // Serve until killed. The signals are blocked before the server's threads exist, so that they
+    // all reach sigwait() below and the server stops cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    demosite::DemoServer server(settings);
+    if (!server.start(host, static_cast<int>(port))) {
+        std::fprintf(stderr, "tarvo-demo-site: cannot listen on %s:%lld\n", host.c_str(), port);
+        return 1;
+    }
+    std::printf("listening on %s\n", server.root().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
