@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QList>
+
+typedef void CURLM;
+typedef void CURLSH;
+typedef void CURL;
+
+namespace net {
+
+class HttpRequest;
+
+// One cookie as the session's store holds it.
+struct HttpCookie
+{
+    QByteArray domain; // host the cookie belongs to (no leading dot)
+    bool includeSubdomains = false;
+    QByteArray path;
+    bool secure = false;
+    qint64 expires = 0; // Unix time; 0 for a session cookie
+    QByteArray name;
+    QByteArray value;
+};
+
+// The shared state of a series of HTTP transfers: the cookie store (per address, filled by
+// Set-Cookie answers and by setCookie) and the libcurl multi handle that drives every
+// HttpRequest made on this session, so connections may be reused between requests.
+//
+// Contract:
+// - Not thread-safe: create, use and destroy it on one thread, like its requests.
+// - Every HttpRequest made on a session must be destroyed before the session.
+// - Cookies live as long as the session; they are never written to disk.
+class HttpSession
+{
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession &) = delete;
+    HttpSession &operator=(const HttpSession &) = delete;
+
+    // False when libcurl could not give the handles; every request of such a session fails.
+    bool isValid() const;
+
+    // Stores cookie data for an address, as a browser's Set-Cookie would from that address:
+    // "name=value" pairs separated by ";" where the attributes path, domain, expires,
+    // max-age, secure, httponly and samesite are understood as such (path defaults to "/").
+    // Every other "name=value" pair becomes a cookie of its own. Returns false when the
+    // address has no host or nothing could be stored.
+    bool setCookie(const QString &url, const QString &data);
+
+    // Every stored cookie that a request to the address would send, in store order.
+    QList<HttpCookie> cookiesFor(const QString &url) const;
+
+    // The text a request to the address would send as its Cookie header:
+    // "a=1; b=2"; with a name, only the cookies of that name. Empty when none match.
+    QByteArray cookieText(const QString &url, const QByteArray &name = QByteArray()) const;
+
+    // Forgets every cookie.
+    void clearCookies();
+
+    // Plumbing for HttpRequest.
+    CURLM *multi() const { return m_multi; }
+    CURLSH *share() const { return m_share; }
+    // Runs libcurl's transfers once and hands finished transfers to their requests.
+    void perform();
+    // Waits at most timeoutMs for activity on any transfer of this session.
+    void poll(int timeoutMs);
+
+private:
+    QList<HttpCookie> allCookies() const;
+
+    CURLM *m_multi = nullptr;
+    CURLSH *m_share = nullptr;
+    CURL *m_cookieHandle = nullptr; // reads and writes the shared cookie store
+};
+
+} // namespace net

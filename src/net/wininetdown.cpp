@@ -1,0 +1,376 @@
+#include "net/wininetdown.h"
+
+#include "net/charsets.h"
+#include "net/httprequest.h"
+#include "net/wininetdowns.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+// Largest read handed to the request at once; a bigger Pakesize only means fewer events.
+constexpr qint64 kMaxChunk = 1024 * 1024;
+// File writes go through a buffer this large, so small chunks cost no system call each.
+constexpr size_t kFileBuffer = 256 * 1024;
+
+int leadingNumber(const QString &text)
+{
+    // Reads a port the lenient way: leading blanks, then digits up to the first other sign.
+    qint64 value = 0;
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    for (; i < text.size() && text.at(i).isDigit() && value <= 0x7fffffff; ++i)
+        value = value * 10 + text.at(i).digitValue();
+    return int(qMin<qint64>(value, 0x7fffffff));
+}
+
+} // namespace
+
+WininetDown::WininetDown(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WininetDown::~WininetDown()
+{
+    m_active = false;
+    m_request.reset();
+}
+
+QString WininetDown::Version() const
+{
+    return QStringLiteral("Riruduv WininetDown 1.0.0");
+}
+
+void WininetDown::setPump(Pump pump)
+{
+    m_pump = std::move(pump);
+}
+
+void WininetDown::pump()
+{
+    if (m_pump)
+        m_pump();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void WininetDown::ParseURL()
+{
+    if (m_url.isEmpty())
+        return;
+    QString work = m_url;
+    // Only a leading scheme is taken off: an address may carry another one in its query.
+    m_secure = false;
+    if (work.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        work.remove(0, 7);
+    } else if (work.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        work.remove(0, 8);
+        m_secure = true;
+    }
+    const qsizetype slash = work.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        m_objectPath = work.mid(slash);
+        work.truncate(slash);
+    } else {
+        m_objectPath = QStringLiteral("/");
+    }
+    if (!work.contains(QLatin1Char(':'))) {
+        m_hostName = work;
+        m_serverPort = m_secure ? 443 : 80;
+    } else {
+        const QStringList pieces = work.split(QLatin1Char(':'));
+        m_hostName = pieces.at(0);
+        m_serverPort = leadingNumber(pieces.at(1));
+    }
+}
+
+bool WininetDown::Download()
+{
+    m_active = true;
+    ParseURL();
+    emit Status(1);
+
+    m_request.reset();
+    m_rawHeaders.clear();
+    const QString scheme = m_secure ? QStringLiteral("https") : QStringLiteral("http");
+    QString address = scheme + QStringLiteral("://") + m_hostName;
+    if (m_serverPort != 0) // port 0 asks for the scheme's default, as the platform client does
+        address += QLatin1Char(':') + QString::number(m_serverPort);
+    address += m_objectPath;
+
+    auto request = std::make_unique<HttpRequest>(m_session);
+    request->setUrl(address);
+    request->setMethod(m_method.toUtf8());
+    request->setHttp10(true);
+    request->setUserAgent(m_userAgent.toUtf8());
+    request->setConnectTimeout(m_connectTimeoutMs);
+    if (!m_referer.isEmpty())
+        request->setHeader("Referer", m_referer.toUtf8());
+    if (m_method.toUpper() == QLatin1String("POST"))
+        request->setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request->setBody(m_postData.toLocal8Bit());
+    request->setPump([this] { pump(); });
+    // The cookie must be in the store before the request goes out.
+    if (!m_cookie.isEmpty())
+        m_session.setCookie(address, m_cookie);
+    m_request = std::move(request);
+    if (!m_request->start()) {
+        emit Error(1);
+        return false;
+    }
+
+    emit Status(2);
+    // A stop during a wait skips the rest; the body operation then reports it.
+    if (m_active && !m_request->waitConnected() && m_active) {
+        m_request->abort();
+        emit Error(2);
+        return false;
+    }
+    emit Status(3);
+    emit Status(4);
+    if (m_active && !m_request->waitHeaders() && m_active
+        && m_request->failure() == HttpRequest::Failure::Connect) {
+        // A redirect led to a server that cannot be reached.
+        m_request->abort();
+        emit Error(2);
+        return false;
+    }
+    if (m_request->hasHeaders()) {
+        for (const QByteArray &line : m_request->rawHeaders().split('\n')) {
+            const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+            if (!text.isEmpty())
+                m_rawHeaders += text + '\0';
+        }
+        m_rawHeaders += '\0';
+    }
+    return true;
+}
+
+void WininetDown::bStop()
+{
+    m_active = false;
+    if (m_request)
+        m_request->abort();
+    // There is no local cache whose copy of URL would need removing.
+}
+
+QString WininetDown::GetHeader(const QString &hdrName)
+{
+    if (!m_active) {
+        bStop();
+        return QStringLiteral("0");
+    }
+    if (m_rawHeaders.isEmpty())
+        return QStringLiteral("0");
+    if (hdrName.isEmpty())
+        return QString::fromLatin1(m_rawHeaders);
+
+    static const char *const known[] = {"Content-Length", "Content-Type", "Date", "Last-Modified", "Server"};
+    const QString upper = hdrName.toUpper();
+    for (const char *name : known) {
+        if (upper != QLatin1String(name).toString().toUpper())
+            continue;
+        // Only a header whose name is exactly this one counts: "X-Content-Type-Options" must
+        // not pass for Content-Type.
+        const QByteArray search = QByteArray(name) + ':';
+        qsizetype from = 0;
+        while (from < m_rawHeaders.size()) {
+            const qsizetype end = m_rawHeaders.indexOf('\0', from);
+            const QByteArray line = m_rawHeaders.mid(from, (end < 0 ? m_rawHeaders.size() : end) - from);
+            if (line.startsWith(search))
+                return QString::fromLatin1(line.mid(search.size() + 1));
+            if (end < 0)
+                break;
+            from = end + 1;
+        }
+        return QString();
+    }
+    return QStringLiteral("0");
+}
+
+qint32 WininetDown::FileSize()
+{
+    bool ok = false;
+    const double value = GetHeader(QStringLiteral("Content-Length")).trimmed().toDouble(&ok);
+    if (!ok)
+        return 1;
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+        return 1;
+    return qint32(rounded);
+}
+
+QString WininetDown::GetCookie(const QString &CookName)
+{
+    QString address = m_url;
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        address.prepend(QStringLiteral("http://"));
+    QString data = QString::fromUtf8(m_session.cookieText(address, CookName.toUtf8()));
+    data.remove(QChar(0));
+    data.remove(QChar(10));
+    data.remove(QChar(13));
+    // The platform hands the data out in 255 characters, terminator included.
+    if (data.isEmpty() || data.size() > 254)
+        return QString();
+    return data.leftJustified(256, QLatin1Char(' '));
+}
+
+bool WininetDown::refuse(qint32 errorCode)
+{
+    bStop();
+    emit Error(errorCode);
+    emit DownloadEnd(false);
+    return false;
+}
+
+bool WininetDown::answerMissing() const
+{
+    return !m_request || !m_request->hasHeaders();
+}
+
+WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::function<bool(const char *, qint64)> &sink)
+{
+    m_startTime = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    // Elapsed time from a monotonic clock: the time of day jumps back at midnight.
+    QElapsedTimer clock;
+    clock.start();
+    double received = 0;
+    const qint64 want = m_pakesize >= 1 ? qMin<qint64>(m_pakesize, kMaxChunk) : 1024;
+    std::vector<char> chunk(static_cast<size_t>(want));
+
+    for (;;) {
+        const qint64 count = m_request->read(chunk.data(), want);
+        if (count == 0)
+            return LoopEnd::Complete;
+        if (count < 0) {
+            // Stopped while waiting, or the body was cut short: either way not complete.
+            const bool stopped = !m_active;
+            refuse(4);
+            return stopped ? LoopEnd::Stopped : LoopEnd::Failed;
+        }
+        received += double(count);
+        if (!sink(chunk.data(), count))
+            return LoopEnd::SinkFailed;
+        m_elapsed = double(clock.nsecsElapsed()) / 1e9;
+        if (m_elapsed > 0)
+            m_speed = received / m_elapsed;
+        emit Status(5);
+        emit Progress(announced, received, m_speed);
+        pump();
+        if (!m_active) {
+            refuse(4);
+            return LoopEnd::Stopped;
+        }
+    }
+}
+
+QString WininetDown::BytesToText(const QByteArray &bytes, const QString &charset) const
+{
+    return decodeBytes(bytes, charset);
+}
+
+QString WininetDown::DownLoadToText()
+{
+    if (!Download())
+        return QString();
+    if (!m_active) {
+        refuse(4);
+        return QString();
+    }
+    if (answerMissing()) {
+        refuse(3);
+        return QString();
+    }
+    const double announced = FileSize();
+    // The bytes are decoded as a whole, so a character split between chunks stays intact.
+    QByteArray body;
+    const LoopEnd end = chunkLoop(announced, [&body](const char *data, qint64 count) {
+        body.append(data, count);
+        return true;
+    });
+    if (end != LoopEnd::Complete)
+        return QString();
+    if (m_active) {
+        bStop();
+        emit Status(6);
+        emit DownloadEnd(true);
+    }
+    return BytesToText(body, m_charset);
+}
+
+bool WininetDown::DownloadToFile()
+{
+    if (!Download())
+        return false;
+    if (!m_active)
+        return refuse(4);
+    // An error page is no package; neither is a missing answer.
+    if (answerMissing() || m_request->status() >= 400)
+        return refuse(3);
+    const double announced = FileSize();
+
+    const QFileInfo existing(m_filename);
+    if (!m_reDown && existing.isFile() && existing.size() == qint64(announced))
+        return refuse(5);
+    if (!WininetDowns::MakeDirForPath(m_filename))
+        return refuse(6);
+
+    // The body goes to a name beside the target; a complete earlier file stays in place
+    // until its replacement is whole.
+    const QString partName = m_filename + QStringLiteral(".part");
+    const QByteArray partPath = QFile::encodeName(partName);
+    std::FILE *file = std::fopen(partPath.constData(), "wb");
+    if (!file)
+        return refuse(7);
+    std::vector<char> fileBuffer(kFileBuffer);
+    std::setvbuf(file, fileBuffer.data(), _IOFBF, fileBuffer.size());
+
+    const LoopEnd end = chunkLoop(announced, [file](const char *data, qint64 count) {
+        return std::fwrite(data, 1, size_t(count), file) == size_t(count);
+    });
+    const bool closed = std::fclose(file) == 0;
+    switch (end) {
+    case LoopEnd::Stopped:
+        return false; // the partial body stays under the temporary name
+    case LoopEnd::Failed:
+        std::remove(partPath.constData());
+        return false;
+    case LoopEnd::SinkFailed:
+        std::remove(partPath.constData());
+        return refuse(7);
+    case LoopEnd::Complete:
+        break;
+    }
+    if (!closed) {
+        std::remove(partPath.constData());
+        return refuse(7);
+    }
+    if (!m_active)
+        return false;
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partPath.toStdString()),
+                            std::filesystem::path(QFile::encodeName(m_filename).toStdString()), error);
+    if (error) {
+        std::remove(partPath.constData());
+        return refuse(7);
+    }
+    bStop();
+    emit Status(6);
+    emit DownloadEnd(true);
+    return true;
+}
+
+} // namespace net
