@@ -1,0 +1,155 @@
+#include "crawl/crawlrules.h"
+
+#include "crawl/crawltexts.h"
+
+#include <cmath>
+
+namespace crawl {
+
+namespace {
+// Longest file or folder name, in bytes, that Linux file systems take.
+constexpr int kMaxNameBytes = 255;
+} // namespace
+
+QString categoryAddress(const QString &siteRoot, const QString &category)
+{
+    return siteRoot + QStringLiteral("/Code/") + category + QLatin1Char('/');
+}
+
+QString listingPageAddress(const QString &siteRoot, const QString &category, qint64 n)
+{
+    if (n == 1)
+        return categoryAddress(siteRoot, category);
+    return categoryAddress(siteRoot, category) + QStringLiteral("index_") + QString::number(n)
+        + QStringLiteral(".html");
+}
+
+bool isSubCategoryLink(const QString &href, const QString &category, const QString &categoryAddress)
+{
+    return !href.endsWith(QLatin1String("html")) && href.contains(category)
+        && !href.endsWith(QLatin1Char('#')) && href.right(3) != categoryAddress.right(3)
+        && href.endsWith(QLatin1Char('/'));
+}
+
+bool isResourceLink(const QString &href)
+{
+    return href.endsWith(QLatin1String("html")) && !href.contains(QLatin1String("index"));
+}
+
+QString cutTotal(const QString &markup)
+{
+    static const QString marker = QStringLiteral(u"总数：");
+    const qsizetype m = markup.indexOf(marker);
+    if (m < 0)
+        return {};
+    const qsizetype p = m + marker.size();
+    const qsizetype q = markup.indexOf(QLatin1Char('<'), p);
+    if (q < 0)
+        return {};
+    return markup.mid(p, q - p);
+}
+
+qint64 pageCount(const QString &total)
+{
+    bool ok = false;
+    const double value = total.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 1;
+    const double pages = std::floor(value / 10.0) + 1.0;
+    if (pages < 0)
+        return 0;
+    // Beyond this the walk could not end anyway; keep the count representable.
+    constexpr double kMaxPages = 9.0e15;
+    return qint64(std::min(pages, kMaxPages));
+}
+
+QString saveFolderPath(const QString &savePath)
+{
+    if (savePath.isEmpty() || savePath.endsWith(QLatin1Char('/')))
+        return savePath;
+    return savePath + QLatin1Char('/');
+}
+
+QString safeName(const QString &name)
+{
+    QString safe = name;
+    ValidFileName(safe);
+    for (QChar &c : safe) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    }
+    return safe;
+}
+
+QString safeFolderName(const QString &title)
+{
+    QString safe = fitFileName(safeName(title), {});
+    if (safe == QLatin1String(".") || safe == QLatin1String(".."))
+        safe.fill(QLatin1Char('_'));
+    return safe;
+}
+
+QString fitFileName(const QString &base, const QString &ending)
+{
+    const qsizetype endingBytes = ending.toUtf8().size();
+    QString cut = base;
+    while (!cut.isEmpty() && cut.toUtf8().size() + endingBytes > kMaxNameBytes) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut + ending;
+}
+
+QString subCategoryFolder(const QString &savePath, const QString &title)
+{
+    return saveFolderPath(savePath) + safeFolderName(title) + QLatin1Char('/');
+}
+
+QString chooseFolder(const QString &pageAddress, const QStringList &subAddresses,
+                     const QStringList &subTitles, const QString &savePath)
+{
+    QString folder = saveFolderPath(savePath);
+    const qsizetype n = std::min(subAddresses.size(), subTitles.size());
+    for (qsizetype j = 0; j < n; ++j) {
+        if (pageAddress.startsWith(subAddresses.at(j)))
+            folder = subCategoryFolder(savePath, subTitles.at(j));
+    }
+    return folder;
+}
+
+QString cutPackageAddress(const QString &markup)
+{
+    const qsizetype marker = markup.indexOf(QLatin1String("return OnDownload_Click"));
+    if (marker < 0)
+        return {};
+    const qsizetype start = markup.indexOf(QLatin1String("http"), marker);
+    if (start < 0)
+        return {};
+    const qsizetype end = markup.indexOf(QLatin1Char('"'), start);
+    if (end < 0)
+        return {};
+    return markup.mid(start, end - start).remove(QLatin1String("amp;"));
+}
+
+QString cutImageAddress(const QString &markup, const QString &siteRoot)
+{
+    const qsizetype marker = markup.indexOf(QLatin1String("SoftimgID"));
+    if (marker < 0)
+        return {};
+    const qsizetype src = markup.indexOf(QLatin1String("src="), marker);
+    if (src < 0)
+        return {};
+    const qsizetype start = src + 5;
+    const qsizetype end = markup.indexOf(QLatin1Char('"'), start);
+    if (end < 0)
+        return {};
+    return siteRoot + markup.mid(start, end - start);
+}
+
+QString imageEnding(const QString &imageAddress)
+{
+    return safeName(imageAddress.right(4));
+}
+
+} // namespace crawl

@@ -1,0 +1,114 @@
+#include "crawl/crawltexts.h"
+
+#include "net/wininetdowns.h"
+
+#include <cmath>
+
+namespace crawl {
+
+namespace {
+QString prefixed(const char16_t *text)
+{
+    return QString::fromUtf16(kStatusPrefix) + QString::fromUtf16(text);
+}
+} // namespace
+
+QString phaseCategoriesText() { return prefixed(u"正在获取网站资源类别..."); }
+QString phaseTotalText() { return prefixed(u"正在获取资源总数..."); }
+QString phaseFoldersText() { return prefixed(u"正在创建类别文件夹..."); }
+QString phaseListText() { return prefixed(u"正在获取资源网址清单..."); }
+QString phaseDownloadText() { return prefixed(u"正在下载资源..."); }
+QString cancelledText() { return prefixed(u"下载任务取消."); }
+QString finishedText() { return prefixed(u"下载任务已全部完成."); }
+
+QString emptySaveFolderMessage() { return QStringLiteral(u"下载地址不能为空!"); }
+QString emptyCategoryMessage() { return QStringLiteral(u"请选择下载类别!"); }
+QString messageTitle() { return QStringLiteral(u"错误提示"); }
+QString defaultListTooltip() { return QStringLiteral(u"你可以通过双击列表来手动打开网址"); }
+
+QString packageOkText() { return QStringLiteral(u"资源下载成功!"); }
+QString packageFailedText() { return QStringLiteral(u"资源下载失败!"); }
+QString imageOkText() { return QStringLiteral(u"图片下载成功!"); }
+QString imageFailedText() { return QStringLiteral(u"图片下载失败!"); }
+
+QString statusText(int lStatus)
+{
+    switch (lStatus) {
+    case 1: return QStringLiteral(u"开始会话...");
+    case 2: return QStringLiteral(u"连接服务器...");
+    case 3: return QStringLiteral(u"发送请求...");
+    case 4: return QStringLiteral(u"请求成功...");
+    case 5: return QStringLiteral(u"开始接收数据...");
+    case 6: return QStringLiteral(u"下载结束...");
+    default: return QStringLiteral(u"未知状态...");
+    }
+}
+
+QString errorText(int lErrorCode)
+{
+    switch (lErrorCode) {
+    case 1: return QStringLiteral(u"会话失败...");
+    case 2: return QStringLiteral(u"连接服务器失败...");
+    case 3: return QStringLiteral(u"发送请求失败...");
+    case 4: return QStringLiteral(u"下载被中止...");
+    case 5: return QStringLiteral(u"文件已经存在...");
+    case 6: return QStringLiteral(u"创建目录出错...");
+    default: return QStringLiteral(u"打开文件时出错...");
+    }
+}
+
+QString transferStatusLine(int currentIndex, const QString &text)
+{
+    return QString::fromUtf16(kStatusPrefix) + QStringLiteral("No.")
+        + QString::number(qint64(currentIndex) + 1) + QLatin1Char(' ') + text;
+}
+
+int progressPercent(double dbFileSize, double dbFinished)
+{
+    const double percent = dbFinished / (dbFileSize / 100.0);
+    if (std::isnan(percent))
+        return 0; // nothing announced and nothing received yet
+    if (percent < 0)
+        return 0;
+    if (percent > 100)
+        return 100;
+    return int(std::nearbyint(percent)); // default rounding mode: halves to even
+}
+
+QString progressText(double dbFileSize, double dbFinished, double dbSpeed)
+{
+    using net::WininetDowns::FormatByteSize;
+    return FormatByteSize(dbFinished) + QLatin1Char('/') + FormatByteSize(dbFileSize)
+        + QLatin1Char('(') + FormatByteSize(dbSpeed) + QStringLiteral("/S)");
+}
+
+QString overallText(qint64 n, qint64 max)
+{
+    return QString::number(n) + QLatin1Char('/') + QString::number(max);
+}
+
+QString logLine(const QTime &time, const QString &name, const QString &result)
+{
+    return QLatin1Char('[') + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']') + name
+        + QLatin1Char(' ') + result;
+}
+
+QString ValidFileName(QString &name)
+{
+    static const QString set = QStringLiteral(u"*[\\/:*?\"<|>]*、，");
+    for (const QChar c : set)
+        name.replace(c, QLatin1Char('_'));
+    return name;
+}
+
+bool IsValidFileName(const QString &name)
+{
+    static const QString nine = QStringLiteral("\\/:*?\"<|>");
+    for (const QChar c : nine) {
+        if (name.contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace crawl

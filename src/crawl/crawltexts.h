@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+// The texts the crawl shows: status line, messages, log lines, progress texts and file names.
+// Plain functions so that both front ends and the tests share one wording.
+namespace crawl {
+
+// Status line of the phases and of the crawl's end.
+inline constexpr char16_t kStatusPrefix[] = u"状态栏: ";
+QString phaseCategoriesText(); // 状态栏: 正在获取网站资源类别...
+QString phaseTotalText();      // 状态栏: 正在获取资源总数...
+QString phaseFoldersText();    // 状态栏: 正在创建类别文件夹...
+QString phaseListText();       // 状态栏: 正在获取资源网址清单...
+QString phaseDownloadText();   // 状态栏: 正在下载资源...
+QString cancelledText();       // 状态栏: 下载任务取消.
+QString finishedText();        // 状态栏: 下载任务已全部完成.
+
+// Validation messages of Start, shown in a message box titled messageTitle().
+QString emptySaveFolderMessage(); // 下载地址不能为空!
+QString emptyCategoryMessage();   // 请选择下载类别!
+QString messageTitle();           // 错误提示
+
+// Tooltip of a result list when the pointer is over no line.
+QString defaultListTooltip();
+
+// Result texts of the log lines.
+QString packageOkText();
+QString packageFailedText();
+QString imageOkText();
+QString imageFailedText();
+
+// Text of a transfer status code (1 to 6) or error code (1 to 7); unknown codes get a
+// fallback text, never an empty one.
+QString statusText(int lStatus);
+QString errorText(int lErrorCode);
+
+// "状态栏: No." + (currentIndex + 1) + " " + text.
+QString transferStatusLine(int currentIndex, const QString &text);
+
+// Current-file bar value for a progress report: received / (size / 100), clamped to 0..100
+// and rounded half to even. A size of 0 gives 0 before data arrives and 100 after.
+int progressPercent(double dbFileSize, double dbFinished);
+
+// "received/size(speed/S)", each number as a short size text.
+QString progressText(double dbFileSize, double dbFinished, double dbSpeed);
+
+// Overall bar text: "n/N".
+QString overallText(qint64 n, qint64 max);
+
+// "[HH:MM:SS]" + name + " " + result (no blank after "]").
+QString logLine(const QTime &time, const QString &name, const QString &result);
+
+// Replaces every character of the file-name set (* [ \ / : * ? " < | > ] * 、 ，) by "_"
+// in name itself and returns the result.
+QString ValidFileName(QString &name);
+
+// True when name contains none of \ / : * ? " < | >.
+bool IsValidFileName(const QString &name);
+
+} // namespace crawl
