@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "ui/gdi/fontsubstitutions.h"
+
 // Every test program owns one QApplication, like the real programs: widget tests and
 // event-pumping engine tests then need no set-up of their own.
 int main(int argc, char **argv)
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
     }
     QApplication app(argc, argv);
+    gdi::registerFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
