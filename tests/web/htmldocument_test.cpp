@@ -1,0 +1,127 @@
+#include "web/htmldocument.h"
+#include "web/pagecharset.h"
+
+#include "support/testsupport.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+using namespace web;
+
+namespace {
+
+TEST(HtmlDocument, ElementsInDocumentOrderWithUpperCaseNames)
+{
+    const HtmlDocument doc(QStringLiteral("<p>a<a href='x.html'>b</a><custom-tag><span></span></custom-tag></p><img src=y>"),
+                           QStringLiteral("http://s/Code/VB/"));
+    QStringList names;
+    for (qsizetype i = 0; i < doc.All().Length(); ++i)
+        names << doc.All().Item(i).TagName();
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QStringLiteral("HTML HEAD BODY P A CUSTOM-TAG SPAN IMG"));
+    EXPECT_TRUE(doc.All().Item(4).isLink());
+    EXPECT_FALSE(doc.All().Item(3).isLink());
+}
+
+TEST(HtmlDocument, LinkAddressesAreAbsoluteAndTitlesAsWritten)
+{
+    const HtmlDocument doc(QStringLiteral(u"<a href='Data/'>1</a><a href=\"/Code/PHP/\" title=\"数据 &amp; 库\">2</a>"
+                                          u"<a href='http://other:81/x?a=1&amp;b=2'>3</a><a href='#'>4</a>"
+                                          u"<a>5</a><a href=' 12.html '>6</a><a href='../up.html'>7</a>"
+                                          u"<a href='子类/'>8</a>"),
+                           QStringLiteral("http://s:8680/Code/VB/"));
+    const auto &all = doc.All();
+    QStringList hrefs;
+    QStringList titles;
+    for (qsizetype i = 0; i < all.Length(); ++i) {
+        if (all.Item(i).TagName() == QLatin1String("A")) {
+            hrefs << all.Item(i).href();
+            titles << all.Item(i).Title();
+        }
+    }
+    const QStringList expected = {
+        QStringLiteral("http://s:8680/Code/VB/Data/"),
+        QStringLiteral("http://s:8680/Code/PHP/"),
+        QStringLiteral("http://other:81/x?a=1&b=2"),
+        QStringLiteral("http://s:8680/Code/VB/#"),   // an empty fragment keeps its "#"
+        QString(),                                    // no href
+        QStringLiteral("http://s:8680/Code/VB/12.html"),
+        QStringLiteral("http://s:8680/Code/up.html"),
+        QStringLiteral("http://s:8680/Code/VB/%E5%AD%90%E7%B1%BB/"),
+    };
+    EXPECT_EQ(hrefs, expected);
+    EXPECT_EQ(titles.at(1), QStringLiteral(u"数据 & 库"));
+    EXPECT_EQ(titles.at(0), QString());
+}
+
+TEST(HtmlDocument, BaseElementSetsTheBaseAddress)
+{
+    const HtmlDocument doc(QStringLiteral("<html><head><base href='/Code/Java/'></head><body><a href='a.html'>x</a></body></html>"),
+                           QStringLiteral("http://s/elsewhere/page.html"));
+    EXPECT_EQ(doc.All().Item(doc.All().Length() - 1).href(), QStringLiteral("http://s/Code/Java/a.html"));
+}
+
+TEST(HtmlDocument, BodyMarkupQuotesEveryAttributeAndEscapesAmpersands)
+{
+    const QString page = QStringLiteral(
+        u"<html><head><title> Res  页 </title></head><body>"
+        u"<p class=x>资源总数：1500</p>"
+        u"<a href='#' onclick='return OnDownload_Click(1)' id=dl data-u=\"http://s/d.asp?id=1&amp;t=2\">下载</a>"
+        u"<img id=SoftimgID alt='say \"hi\"' src=/up/1.jpg>"
+        u"<script>if (a < b && c) {}</script><!-- note -->a &lt; b &amp; c<br>"
+        u"</body></html>");
+    const HtmlDocument doc(page, QStringLiteral("http://s/Code/VB/Data/1.html"));
+    EXPECT_EQ(doc.Title(), QStringLiteral(u"Res 页"));
+    EXPECT_EQ(doc.bodyHtmlText(),
+              QStringLiteral(u"<p class=\"x\">资源总数：1500</p>"
+                             u"<a href=\"#\" onclick=\"return OnDownload_Click(1)\" id=\"dl\" data-u=\"http://s/d.asp?id=1&amp;t=2\">下载</a>"
+                             u"<img id=\"SoftimgID\" alt=\"say &quot;hi&quot;\" src=\"/up/1.jpg\">"
+                             u"<script>if (a < b && c) {}</script><!-- note -->a &lt; b &amp; c<br>"));
+}
+
+TEST(HtmlDocument, EmptyDocumentAndPagesWithoutBody)
+{
+    const HtmlDocument empty;
+    EXPECT_EQ(empty.All().Length(), 0);
+    EXPECT_EQ(empty.Title(), QString());
+    EXPECT_EQ(empty.bodyHtmlText(), QString());
+
+    const HtmlDocument frames(QStringLiteral("<html><frameset><frame src=a></frameset></html>"), QStringLiteral("http://s/"));
+    EXPECT_EQ(frames.bodyHtmlText(), QString());
+    EXPECT_GT(frames.All().Length(), 0);
+}
+
+TEST(PageCharset, LabelsFromHeaderAndMeta)
+{
+    struct Case { const char *contentType; const char *page; const char *header; const char *meta; };
+    const Case cases[] = {
+        {"text/html; charset=gb2312", "", "gb2312", ""},
+        {"text/html;charset=\"GBK\"", "", "gbk", ""},
+        {"text/html", "<meta charset=utf-8>", "", "utf-8"},
+        {"text/html", "<META http-equiv='Content-Type' content='text/html; charset=GB2312'>", "", "gb2312"},
+        {"", "<meta name=x><meta charset=\"euc-cn\" />", "", "euc-cn"},
+        {"", "<p>charset=gbk but not in a meta</p>", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(charsetFromContentType(c.contentType), QByteArray(c.header)) << c.contentType;
+        EXPECT_EQ(charsetFromMeta(c.page), QByteArray(c.meta)) << c.page;
+    }
+}
+
+TEST(PageCharset, DecodesGbkPagesWhateverTheLabel)
+{
+    const QString text = QStringLiteral(u"<title>堃镕，下载</title>");
+    QStringEncoder gbk("GBK");
+    ASSERT_TRUE(gbk.isValid());
+    const QByteArray bytes = gbk.encode(text);
+    EXPECT_EQ(decodePage(bytes, "text/html; charset=gb2312"), text);
+    EXPECT_EQ(decodePage(QByteArray("<meta charset=gb2312>") + bytes, "text/html"), QStringLiteral("<meta charset=gb2312>") + text);
+    EXPECT_EQ(decodePage(bytes, "text/html"), text); // not UTF-8: read as the site's GBK
+    EXPECT_EQ(decodePage(text.toUtf8(), "text/html"), text);
+    EXPECT_EQ(decodePage(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), "text/html; charset=gbk"), text); // BOM first
+    // The header outranks the meta declaration.
+    EXPECT_EQ(decodePage(QByteArray("<meta charset=gbk>") + text.toUtf8(), "text/html; charset=utf-8"),
+              QStringLiteral("<meta charset=gbk>") + text);
+}
+
+} // namespace
