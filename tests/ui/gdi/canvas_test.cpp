@@ -1,0 +1,213 @@
+#include "support/testsupport.h"
+#include "ui/gdi/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace gdi;
+
+namespace {
+
+constexpr Colour Red = rgb(255, 0, 0);
+constexpr Colour Blue = rgb(0, 0, 255);
+
+// The pixels of the canvas that differ from the white background, as "x,y" strings.
+QSet<QString> painted(const Canvas &c)
+{
+    QSet<QString> out;
+    for (int y = 0; y < c.height(); ++y) {
+        for (int x = 0; x < c.width(); ++x) {
+            if (c.pixel(x, y) != White)
+                out.insert(QStringLiteral("%1,%2").arg(x).arg(y));
+        }
+    }
+    return out;
+}
+
+QSet<QString> points(std::initializer_list<std::pair<int, int>> list)
+{
+    QSet<QString> out;
+    for (auto [x, y] : list)
+        out.insert(QStringLiteral("%1,%2").arg(x).arg(y));
+    return out;
+}
+
+} // namespace
+
+TEST(CanvasTest, LinesLeaveOutTheirEndPoint)
+{
+    struct Case
+    {
+        int x1, y1, x2, y2;
+        QSet<QString> expected;
+    };
+    const Case cases[] = {
+        {1, 1, 4, 1, points({{1, 1}, {2, 1}, {3, 1}})},
+        {4, 1, 1, 1, points({{4, 1}, {3, 1}, {2, 1}})},
+        {2, 0, 2, 3, points({{2, 0}, {2, 1}, {2, 2}})},
+        {0, 0, 3, 3, points({{0, 0}, {1, 1}, {2, 2}})},
+        {3, 3, 3, 3, {}},
+        {-2, 1, 2, 1, points({{0, 1}, {1, 1}})}, // clipped at the edge, not moved
+    };
+    for (const Case &c : cases) {
+        Canvas canvas(6, 6);
+        canvas.drawLine(c.x1, c.y1, c.x2, c.y2, Red);
+        EXPECT_EQ(painted(canvas), c.expected) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(CanvasTest, RectanglesLieInsideTheirRightAndBottomEdges)
+{
+    Canvas canvas(8, 8);
+    canvas.frameRect({1, 1, 5, 4}, Red);
+    EXPECT_EQ(painted(canvas), points({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+
+    canvas.clear();
+    canvas.fillRect({2, 2, 4, 3}, Red);
+    EXPECT_EQ(painted(canvas), points({{2, 2}, {3, 2}}));
+
+    canvas.clear();
+    canvas.drawRectangle({0, 0, 4, 4}, Red, Blue);
+    EXPECT_EQ(canvas.pixel(3, 3), Red);
+    EXPECT_EQ(canvas.pixel(4, 4), White);
+    EXPECT_EQ(canvas.pixel(1, 1), Blue);
+    EXPECT_EQ(canvas.pixel(2, 2), Blue);
+
+    // An outline of width w ends at x + w - 1; empty rectangles draw nothing.
+    canvas.clear();
+    canvas.frameRect({3, 3, 3, 6}, Red);
+    canvas.fillRect({5, 5, 4, 7}, Red);
+    EXPECT_TRUE(painted(canvas).isEmpty());
+}
+
+TEST(CanvasTest, PolylineLeavesOutOnlyTheLastPoint)
+{
+    // The frame's rectangle primitive: (x, y) to (x + w, y) to (x + w, y + h) to (x, y + h) to (x, y).
+    Canvas canvas(6, 6);
+    canvas.drawPolyline({{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}, Red);
+    EXPECT_EQ(painted(canvas), points({{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}}));
+}
+
+TEST(CanvasTest, EdgesUseSystemColoursWithBottomRightOwningTheCorners)
+{
+    const Colour light = rgb(227, 227, 227), dark = rgb(105, 105, 105);
+    const Colour highlight = White, shadow = rgb(160, 160, 160);
+    Canvas canvas(6, 6, Red);
+    canvas.clear();
+    canvas.drawEdge({0, 0, 6, 6}, EdgeRaised);
+    EXPECT_EQ(canvas.pixel(0, 0), light);
+    EXPECT_EQ(canvas.pixel(4, 0), light);
+    EXPECT_EQ(canvas.pixel(5, 0), dark);  // top-right corner
+    EXPECT_EQ(canvas.pixel(0, 5), dark);  // bottom-left corner
+    EXPECT_EQ(canvas.pixel(5, 5), dark);
+    EXPECT_EQ(canvas.pixel(1, 1), highlight);
+    EXPECT_EQ(canvas.pixel(3, 1), highlight);
+    EXPECT_EQ(canvas.pixel(4, 1), shadow);
+    EXPECT_EQ(canvas.pixel(4, 4), shadow);
+    EXPECT_EQ(canvas.pixel(2, 2), Red); // the middle is left alone
+
+    canvas.clear();
+    canvas.drawEdge({0, 0, 6, 6}, EdgeSunken);
+    EXPECT_EQ(canvas.pixel(0, 0), shadow);
+    EXPECT_EQ(canvas.pixel(5, 5), highlight);
+    EXPECT_EQ(canvas.pixel(1, 1), dark);
+    EXPECT_EQ(canvas.pixel(4, 4), light);
+
+    // A thin raised edge is the inner raised border alone, on the outermost pixels.
+    canvas.clear();
+    canvas.drawEdge({0, 0, 6, 6}, BdrRaisedInner);
+    EXPECT_EQ(canvas.pixel(0, 0), highlight);
+    EXPECT_EQ(canvas.pixel(5, 5), shadow);
+    EXPECT_EQ(canvas.pixel(1, 1), Red);
+}
+
+TEST(CanvasTest, FocusRectangleInvertsAlternatePixelsAndUndoesItself)
+{
+    Canvas canvas(8, 6, rgb(10, 20, 30));
+    canvas.clear();
+    const QImage before = canvas.image().copy();
+    canvas.drawFocusRect({1, 1, 7, 5});
+    const Colour inverted = rgb(245, 235, 225);
+    EXPECT_EQ(canvas.pixel(1, 1), inverted);
+    EXPECT_EQ(canvas.pixel(2, 1), rgb(10, 20, 30));
+    EXPECT_EQ(canvas.pixel(3, 1), inverted);
+    EXPECT_EQ(canvas.pixel(6, 2), inverted); // right column, x + y even
+    EXPECT_EQ(canvas.pixel(2, 2), rgb(10, 20, 30)); // inside the frame
+    EXPECT_EQ(canvas.pixel(1, 3), inverted);
+    EXPECT_EQ(canvas.pixel(5, 4), rgb(10, 20, 30));
+    EXPECT_EQ(canvas.pixel(7, 5), rgb(10, 20, 30)); // outside
+    canvas.drawFocusRect({1, 1, 7, 5});
+    EXPECT_EQ(canvas.image(), before);
+}
+
+TEST(CanvasTest, TwoVertexGradientTruncatesPerChannel)
+{
+    Canvas canvas(4, 3);
+    canvas.gradientFill({0, 0, 4, 3}, rgb(0, 255, 10), rgb(255, 0, 13), GradientDirection::Horizontal);
+    // Offset i of 4: c1 + (c2 - c1) * i / 4, truncated: 63.75 -> 63, 191.25 -> 191, 10.75 -> 10.
+    EXPECT_EQ(canvas.pixel(0, 0), rgb(0, 255, 10));
+    EXPECT_EQ(canvas.pixel(1, 2), rgb(63, 191, 10));
+    EXPECT_EQ(canvas.pixel(2, 1), rgb(127, 127, 11));
+    EXPECT_EQ(canvas.pixel(3, 0), rgb(191, 63, 12)); // the last column falls short of c2
+
+    Canvas tall(2, 3);
+    tall.gradientFill({0, 3, 2, 0}, Black, rgb(30, 30, 30), GradientDirection::Vertical); // corners swapped
+    EXPECT_EQ(tall.pixel(1, 0), Black);
+    EXPECT_EQ(tall.pixel(0, 1), rgb(10, 10, 10));
+    EXPECT_EQ(tall.pixel(0, 2), rgb(20, 20, 20));
+
+    Canvas none(2, 2);
+    none.gradientFill({1, 0, 1, 2}, Black, Black, GradientDirection::Horizontal);
+    EXPECT_TRUE(painted(none).isEmpty());
+}
+
+TEST(CanvasTest, BitmapCopiesStretchAndCombine)
+{
+    QImage source(2, 2, QImage::Format_RGB32);
+    source.setPixel(0, 0, toQRgb(Red));
+    source.setPixel(1, 0, toQRgb(Blue));
+    source.setPixel(0, 1, toQRgb(rgb(0, 255, 0)));
+    source.setPixel(1, 1, toQRgb(rgb(0xF0, 0x0F, 0x33)));
+
+    Canvas canvas(6, 6);
+    canvas.drawImage(1, 1, 4, 4, source, 0, 0, 2, 2);
+    EXPECT_EQ(canvas.pixel(1, 1), Red);
+    EXPECT_EQ(canvas.pixel(2, 2), Red);
+    EXPECT_EQ(canvas.pixel(3, 1), Blue);
+    EXPECT_EQ(canvas.pixel(1, 4), rgb(0, 255, 0));
+    EXPECT_EQ(canvas.pixel(4, 4), rgb(0xF0, 0x0F, 0x33));
+    EXPECT_EQ(canvas.pixel(5, 5), White);
+
+    // The top-left 1 x 1 pixels, not scaled.
+    Canvas part(3, 3);
+    part.drawImage(0, 0, 1, 1, source, 0, 0, 1, 1);
+    EXPECT_EQ(painted(part), points({{0, 0}}));
+
+    Canvas ops(2, 1, rgb(0x0F, 0xFF, 0x00));
+    ops.clear();
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(toQRgb(rgb(0x3C, 0x0F, 0x81)));
+    ops.drawImage(0, 0, 1, 1, one, 0, 0, 1, 1, RasterOp::SrcAnd);
+    ops.drawImage(1, 0, 1, 1, one, 0, 0, 1, 1, RasterOp::SrcPaint);
+    EXPECT_EQ(ops.pixel(0, 0), rgb(0x0C, 0x0F, 0x00));
+    EXPECT_EQ(ops.pixel(1, 0), rgb(0x3F, 0xFF, 0x81));
+
+    Canvas keyed(2, 2, Black);
+    keyed.clear();
+    keyed.transparentBlt(0, 0, 2, 2, source, 0, 0, 2, 2, Blue);
+    EXPECT_EQ(keyed.pixel(0, 0), Red);
+    EXPECT_EQ(keyed.pixel(1, 0), Black); // the transparent colour left out
+}
+
+TEST(CanvasTest, ClipRegionLimitsEveryPrimitive)
+{
+    Canvas canvas(6, 6);
+    canvas.setClipRegion(Region::rect(0, 0, 3, 6));
+    canvas.fillRect({0, 0, 6, 1}, Red);
+    canvas.drawLine(0, 2, 6, 2, Red);
+    canvas.setPixel(4, 4, Red);
+    canvas.clearClip();
+    canvas.setPixel(5, 5, Red);
+    EXPECT_EQ(painted(canvas), points({{0, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}, {2, 2}, {5, 5}}));
+}
