@@ -1,5 +1,7 @@
 #include "demoserver.h"
 
+#include "sitepages.h"
+
 #include <httplib.h>
 
 #include <QByteArray>
@@ -118,12 +120,31 @@ bool peerHungUp(int fd)
 
 } // namespace
 
+struct BodyPlan {
+    std::uint64_t size = 0;
+    std::uint64_t chunk = defaultChunk;
+    std::uint64_t delayMs = 0;
+    std::uint64_t stallAfter = 0;
+    std::uint64_t dropAfter = 0;
+    bool stall = false;
+    bool drop = false;
+    bool noLength = false;
+    std::string buffer;
+};
+
 class DemoServer::Impl {
 public:
-    explicit Impl(SiteSettings settings) : m_settings(std::move(settings)) {}
+    explicit Impl(SiteSettings settings) : m_model(settings), m_pages(m_model) {}
 
     void routes();
     void serveFile(const httplib::Request &req, httplib::Response &res);
+    // Streams plan.size bytes of fileByte() with the plan's faults.
+    void serveBody(const httplib::Request &req, httplib::Response &res, const BodyPlan &plan, const std::string &type);
+    void servePage(httplib::Response &res, const std::string &page);
+    void serveListing(const httplib::Request &req, httplib::Response &res);
+    void serveResourcePage(const httplib::Request &req, httplib::Response &res);
+    void servePackage(const httplib::Request &req, httplib::Response &res, const ResourceInfo &r, bool direct);
+    void serveImage(const httplib::Request &req, httplib::Response &res);
     void serveEcho(const httplib::Request &req, httplib::Response &res);
     void serveText(const httplib::Request &req, httplib::Response &res);
 
@@ -133,7 +154,8 @@ public:
     void stall(const httplib::Request &req) const;
     std::string location(const httplib::Request &req, const std::string &pathAndQuery) const;
 
-    SiteSettings m_settings;
+    SiteModel m_model;
+    SitePages m_pages;
     httplib::Server m_server;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
@@ -194,10 +216,33 @@ void DemoServer::Impl::routes()
         }
     });
 
+    m_server.Get("/", [this](const httplib::Request &, httplib::Response &res) { servePage(res, m_pages.homePage()); });
+    m_server.Get(R"(/Code/([^/]+)/(index_([1-9][0-9]*)\.html)?)",
+                 [this](const httplib::Request &req, httplib::Response &res) { serveListing(req, res); });
+    m_server.Get(R"(/Code/([^/]+)/(?:[^/]+/)?([0-9]+)\.html)",
+                 [this](const httplib::Request &req, httplib::Response &res) { serveResourcePage(req, res); });
+    m_server.Get("/down.asp", [this](const httplib::Request &req, httplib::Response &res) {
+        // Only the exact address of the download link answers: one that kept "amp;" in its query
+        // is not served.
+        const ResourceInfo *r = m_model.resourceById(static_cast<int>(numberParam(req, "id", 0)));
+        if (r && req.has_param("sid") && req.get_param_value("sid") == "1" && r->fault != Fault::NoDownloadLink)
+            servePackage(req, res, *r, false);
+        else
+            res.status = 404;
+    });
+    m_server.Get(R"(/soft/([0-9]+)\.rar)", [this](const httplib::Request &req, httplib::Response &res) {
+        const ResourceInfo *r = m_model.resourceById(std::atoi(req.matches[1].str().c_str()));
+        if (r && r->fault != Fault::NoDownloadLink && r->fault != Fault::MissingPackage)
+            servePackage(req, res, *r, true);
+        else
+            res.status = 404;
+    });
+    m_server.Get("/UploadPic/.*", [this](const httplib::Request &req, httplib::Response &res) { serveImage(req, res); });
+
     // Addresses the site does not serve answer with an HTML page, as a real server does.
-    m_server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    m_server.set_error_handler([this](const httplib::Request &, httplib::Response &res) {
         if (res.body.empty() && !res.content_provider_)
-            res.set_content(htmlErrorBody(res.status), "text/html");
+            res.set_content(m_pages.errorPage(res.status), "text/html; charset=gb2312");
     });
 }
 
@@ -239,22 +284,22 @@ void DemoServer::Impl::serveFile(const httplib::Request &req, httplib::Response 
         return;
     }
 
-    struct Plan {
-        std::uint64_t size, chunk, delayMs, stallAfter, dropAfter;
-        bool stall, drop;
-        std::string buffer;
-    };
-    auto plan = std::make_shared<Plan>();
-    plan->size = numberParam(req, "size", 1024);
-    plan->chunk = std::max<std::uint64_t>(1, numberParam(req, "chunk", defaultChunk));
-    plan->delayMs = numberParam(req, "delay_ms", 0);
-    plan->stall = req.has_param("stall_after");
-    plan->stallAfter = numberParam(req, "stall_after", 0);
-    plan->drop = req.has_param("drop_after");
-    plan->dropAfter = numberParam(req, "drop_after", 0);
-    const std::string type = req.has_param("type") ? req.get_param_value("type") : "application/octet-stream";
-    const bool noLength = numberParam(req, "nolength", 0) != 0;
+    BodyPlan plan;
+    plan.size = numberParam(req, "size", 1024);
+    plan.chunk = std::max<std::uint64_t>(1, numberParam(req, "chunk", defaultChunk));
+    plan.delayMs = numberParam(req, "delay_ms", 0);
+    plan.stall = req.has_param("stall_after");
+    plan.stallAfter = numberParam(req, "stall_after", 0);
+    plan.drop = req.has_param("drop_after");
+    plan.dropAfter = numberParam(req, "drop_after", 0);
+    plan.noLength = numberParam(req, "nolength", 0) != 0;
+    serveBody(req, res, plan, req.has_param("type") ? req.get_param_value("type") : "application/octet-stream");
+}
 
+void DemoServer::Impl::serveBody(const httplib::Request &req, httplib::Response &res, const BodyPlan &planned,
+                                 const std::string &type)
+{
+    auto plan = std::make_shared<BodyPlan>(planned);
     // One write of the body from offset on; false ends the connection (drop, stall, stop).
     auto writeFrom = [this, plan, req](std::uint64_t offset, httplib::DataSink &sink) {
         if (plan->drop && offset >= plan->dropAfter)
@@ -276,7 +321,7 @@ void DemoServer::Impl::serveFile(const httplib::Request &req, httplib::Response 
         return sink.write(plan->buffer.data(), n);
     };
 
-    if (noLength) {
+    if (plan->noLength) {
         if (!res.has_header("Connection"))
             res.set_header("Connection", "close");
         res.set_content_provider(type, [plan, writeFrom](size_t offset, httplib::DataSink &sink) {
@@ -332,6 +377,67 @@ void DemoServer::Impl::serveText(const httplib::Request &req, httplib::Response 
     res.set_content(bytes.toStdString(), "text/plain; charset=" + charset);
 }
 
+void DemoServer::Impl::servePage(httplib::Response &res, const std::string &page)
+{
+    res.set_content(page, "text/html; charset=gb2312");
+}
+
+void DemoServer::Impl::serveListing(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string category = req.matches[1];
+    const int page = req.matches[3].matched ? std::atoi(req.matches[3].str().c_str()) : 1;
+    const std::string body = page == 1 && req.matches[2].matched ? std::string() : m_pages.listingPage(category, page);
+    if (body.empty())
+        res.status = 404;
+    else
+        servePage(res, body);
+}
+
+void DemoServer::Impl::serveResourcePage(const httplib::Request &req, httplib::Response &res)
+{
+    std::string category;
+    const ResourceInfo *r = m_model.resourceById(std::atoi(req.matches[2].str().c_str()), &category);
+    if (!r || r->pagePath != req.path) {
+        res.status = 404;
+        return;
+    }
+    servePage(res, m_pages.resourcePage(category, *r, location(req, "")));
+}
+
+void DemoServer::Impl::servePackage(const httplib::Request &req, httplib::Response &res, const ResourceInfo &r, bool direct)
+{
+    if (!direct && r.fault == Fault::MissingPackage) {
+        res.status = 404;
+        return;
+    }
+    if (!direct && r.fault == Fault::RedirectedPackage) {
+        res.set_redirect(location(req, "/soft/" + std::to_string(r.id) + ".rar"), 302);
+        return;
+    }
+    BodyPlan plan;
+    plan.size = r.packageSize;
+    if (r.fault == Fault::SlowPackage) {
+        plan.chunk = 1024;
+        plan.delayMs = std::max<std::uint64_t>(1, 1500 * 1024 / std::max<std::uint64_t>(1, r.packageSize));
+    }
+    serveBody(req, res, plan, "application/octet-stream");
+}
+
+void DemoServer::Impl::serveImage(const httplib::Request &req, httplib::Response &res)
+{
+    const auto slash = req.path.rfind('/');
+    const ResourceInfo *r = m_model.resourceById(std::atoi(req.path.c_str() + slash + 1));
+    if (!r || r->imagePath != req.path) {
+        res.status = 404;
+        return;
+    }
+    const std::string extension = req.path.substr(req.path.rfind('.') + 1);
+    const std::string type = extension == "gif" ? "image/gif" : extension == "png" ? "image/png" : "image/jpeg";
+    BodyPlan plan;
+    plan.size = r->imageSize;
+    serveBody(req, res, plan, type);
+}
+
 DemoServer::DemoServer(SiteSettings settings) : m_impl(std::make_unique<Impl>(std::move(settings)))
 {
     m_impl->routes();
@@ -366,6 +472,11 @@ bool DemoServer::start(const std::string &host, int port)
     while (!d.m_server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
+}
+
+const SiteModel &DemoServer::site() const
+{
+    return m_impl->m_model;
 }
 
 int DemoServer::port() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sitesettings.h"
+#include "sitemodel.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +33,16 @@ std::string sampleChineseText();
 //   /echo                    any method: "METHOD TARGET VERSION", the request headers, an empty
 //                            line and the request body, as text/plain
 //   /text/<name>?charset=gb2312|gbk|utf-8   sampleChineseText() in that character set
+//
+// Pages (GBK, labelled gb2312), from the settings' SiteModel:
+//   /                                  home page
+//   /Code/<Category>/                  category page, listing page 1: sub-category links, "总数：N"
+//   /Code/<Category>/index_<n>.html    listing page n >= 2, ten resources each linked twice in a row
+//   /Code/<Category>/[<Sub>/]<id>.html resource page: "return OnDownload_Click" link to the package,
+//                                      "SoftimgID" image
+//   /down.asp?id=<id>&sid=1            package (see the resource's Fault), /soft/<id>.rar directly
+//   /UploadPic/<year>-<month>/<id>.<ext>  image
+// Other addresses answer 404 with an HTML page.
 class DemoServer {
 public:
     explicit DemoServer(SiteSettings settings = {});
@@ -48,6 +58,9 @@ public:
     std::string root() const;
     // Ends every transfer, stalled ones included, within about a second. Safe to call twice.
     void stop();
+
+    // The generated site, for tests that need to know what a crawl should find.
+    const SiteModel &site() const;
 
 private:
     class Impl;

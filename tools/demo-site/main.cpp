@@ -14,7 +14,9 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: tarvo-demo-site [--host 127.0.0.1] [--port N (0 = free port)] [--seed N]\n"
-                 "                       [--profile small|large] [--list CATEGORY]\n");
+                 "                       [--profile small|large] [--list CATEGORY]\n"
+                 "--list prints every page and file address of a category (after http://HOST:PORT when\n"
+                 "a port is given) and exits.\n");
 }
 
 bool parseNumber(const char *text, long long low, long long high, long long &value)
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
     std::string host = "127.0.0.1";
     long long port = 0;
     demosite::SiteSettings settings;
+    std::string listCategory;
+    bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,10 +50,26 @@ int main(int argc, char **argv)
         } else if (arg == "--profile" && hasValue
                    && (std::strcmp(argv[i + 1], "small") == 0 || std::strcmp(argv[i + 1], "large") == 0)) {
             settings.profile = argv[++i];
+        } else if (arg == "--list" && hasValue) {
+            list = true;
+            listCategory = argv[++i];
         } else {
             usage();
             return 2;
         }
+    }
+
+    if (list) {
+        // Full addresses when the port of a running site is given, paths from the root otherwise.
+        const demosite::SiteModel model(settings);
+        if (!model.hasCategory(listCategory)) {
+            std::fprintf(stderr, "tarvo-demo-site: no category \"%s\"\n", listCategory.c_str());
+            return 2;
+        }
+        const std::string root = port ? "http://" + host + ":" + std::to_string(port) : std::string();
+        for (const std::string &path : model.addresses(listCategory))
+            std::printf("%s%s\n", root.c_str(), path.c_str());
+        return 0;
     }
 
     // Serve until killed. The signals are blocked before the server's threads exist, so that they
