@@ -91,6 +91,8 @@ bool HttpRequest::start()
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char *>(this));
     curl_easy_setopt(easy, CURLOPT_SHARE, m_session.share());
+    // The share holds the store; the engine that reads and writes it is turned on per handle.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);

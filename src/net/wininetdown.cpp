@@ -327,6 +327,8 @@ bool WininetDown::DownloadToFile()
         return refuse(5);
     if (!WininetDowns::MakeDirForPath(m_filename))
         return refuse(6);
+    if (QFileInfo(m_filename).isDir())
+        return refuse(7);
 
     // The body goes to a name beside the target; a complete earlier file stays in place
     // until its replacement is whole.

@@ -1,0 +1,579 @@
+#include "net/wininetdown.h"
+
+#include "cannedserver.h"
+#include "demoserver.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using net::WininetDown;
+
+namespace {
+
+QByteArray expectedBytes(qint64 count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i)
+        bytes[i] = char(demosite::fileByte(std::uint64_t(i)));
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Records every event as a short word: S<status>, P<finished>/<size>, E<code>, End<0|1>.
+struct Recorder
+{
+    QStringList events;
+    explicit Recorder(WininetDown &wd)
+    {
+        QObject::connect(&wd, &WininetDown::Status, [this](qint32 s) { events << QStringLiteral("S%1").arg(s); });
+        QObject::connect(&wd, &WininetDown::Progress, [this](double size, double done, double) {
+            events << QStringLiteral("P%1/%2").arg(qint64(done)).arg(qint64(size));
+        });
+        QObject::connect(&wd, &WininetDown::Error, [this](qint32 e) { events << QStringLiteral("E%1").arg(e); });
+        QObject::connect(&wd, &WininetDown::DownloadEnd, [this](bool ok) { events << QStringLiteral("End%1").arg(int(ok)); });
+    }
+};
+
+const QStringList kOpened = {"S1", "S2", "S3", "S4"};
+
+class Engine : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Loopback only: a proxy from the environment must not come between.
+        qputenv("no_proxy", "*");
+        qputenv("NO_PROXY", "*");
+        s_server = std::make_unique<demosite::DemoServer>();
+        ASSERT_TRUE(s_server->start());
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_wd.setPump([] {});
+    }
+
+    static QString url(const QString &path) { return QString::fromStdString(s_server->root()) + path; }
+    QString target(const QString &name = QStringLiteral("t.bin")) const { return m_dir.path() + '/' + name; }
+
+    static inline std::unique_ptr<demosite::DemoServer> s_server;
+    QTemporaryDir m_dir;
+    WininetDown m_wd;
+};
+
+TEST_F(Engine, FileTransferRaisesEventsPerChunkAndSavesTheBody)
+{
+    Recorder rec(m_wd);
+    m_wd.setURL(url("/files/a.rar?size=2500"));
+    m_wd.setFilename(target());
+    EXPECT_TRUE(m_wd.DownloadToFile());
+    EXPECT_EQ(rec.events, (kOpened + QStringList{"S5", "P1024/2500", "S5", "P2048/2500", "S5", "P2500/2500", "S6", "End1"}));
+    EXPECT_EQ(readFile(target()), expectedBytes(2500));
+    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+    EXPECT_FALSE(m_wd.Active());
+}
+
+TEST_F(Engine, ZeroLengthBodyEndsRightAfterTheRequest)
+{
+    for (const bool toFile : {true, false}) {
+        Recorder rec(m_wd);
+        m_wd.setURL(url("/files/empty?size=0"));
+        m_wd.setFilename(target("empty.bin"));
+        if (toFile) {
+            EXPECT_TRUE(m_wd.DownloadToFile());
+            EXPECT_TRUE(QFileInfo(target("empty.bin")).isFile());
+            EXPECT_EQ(QFileInfo(target("empty.bin")).size(), 0);
+        } else {
+            EXPECT_EQ(m_wd.DownLoadToText(), QString());
+        }
+        EXPECT_EQ(rec.events, (kOpened + QStringList{"S6", "End1"})) << "to file " << toFile;
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, StopFromProgressLeavesOnlyThePartialTemporaryFile)
+{
+    writeFile(target(), "an earlier complete file");
+    Recorder rec(m_wd);
+    QObject::connect(&m_wd, &WininetDown::Progress, [this] { m_wd.bStop(); });
+    m_wd.setURL(url("/files/b.rar?size=10000"));
+    m_wd.setFilename(target());
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_EQ(rec.events, (kOpened + QStringList{"S5", "P1024/10000", "E4", "End0"}));
+    EXPECT_EQ(readFile(target()), QByteArray("an earlier complete file"));
+    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(1024));
+
+    // The object serves the next transfer; the complete body replaces the old file.
+    QObject::disconnect(&m_wd, &WininetDown::Progress, nullptr, nullptr);
+    EXPECT_TRUE(m_wd.DownloadToFile());
+    EXPECT_EQ(readFile(target()), expectedBytes(10000));
+    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+}
+
+TEST_F(Engine, StopFromAStatusHandlerEndsTheTransferBeforeTheBody)
+{
+    Recorder rec(m_wd);
+    QObject::connect(&m_wd, &WininetDown::Status, [this](qint32 s) {
+        if (s == 2)
+            m_wd.bStop();
+    });
+    m_wd.setURL(url("/files/c.rar?size=3000"));
+    m_wd.setFilename(target());
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_EQ(rec.events, (kOpened + QStringList{"E4", "End0"}));
+    EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
+{
+    Recorder rec(m_wd);
+    qint64 received = 0;
+    QObject::connect(&m_wd, &WininetDown::Progress, [&](double, double done, double) { received = qint64(done); });
+    QElapsedTimer sinceStall;
+    QElapsedTimer sincePump;
+    qint64 longestGap = 0;
+    int pumpsWhileStalled = 0;
+    m_wd.setPump([&] {
+        if (received < 3000)
+            return;
+        if (!sinceStall.isValid()) {
+            sinceStall.start();
+        } else {
+            longestGap = qMax(longestGap, sincePump.elapsed());
+            ++pumpsWhileStalled;
+        }
+        sincePump.start();
+        if (sinceStall.elapsed() > 300)
+            m_wd.bStop();
+    });
+    m_wd.setURL(url("/files/stall.rar?size=100000&stall_after=3000"));
+    m_wd.setFilename(target());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(received, 3000);
+    EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E4", "End0"}));
+    EXPECT_GE(pumpsWhileStalled, 5);
+    EXPECT_LT(longestGap, 250); // the wait gives the host a turn every ~20 ms
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(3000));
+}
+
+// A loopback socket bound to a free port; it listens (with a backlog) only when asked.
+int boundSocket(int *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
+{
+    // Bound but not listening: the connection is refused, and the port stays taken.
+    int refusedPort = 0;
+    const int refusing = boundSocket(&refusedPort);
+    // Listening, never accepting, its queue filled: a further connection attempt times out.
+    int fullPort = 0;
+    const int full = boundSocket(&fullPort);
+    ::listen(full, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(fullPort));
+        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+
+    const QString cases[] = {
+        QStringLiteral("http://127.0.0.1:%1/files/x.rar").arg(refusedPort),
+        QStringLiteral("http://no-such-host.invalid/x.rar"),
+        QStringLiteral("http://127.0.0.1:%1/files/x.rar").arg(fullPort),
+    };
+    for (const QString &address : cases) {
+        WininetDown wd;
+        wd.setPump([] {});
+        wd.setConnectTimeout(500);
+        Recorder rec(wd);
+        wd.setURL(address);
+        wd.setFilename(target());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(wd.DownloadToFile()) << address.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(rec.events, (QStringList{"S1", "S2", "E2"})) << address.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target()));
+        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        EXPECT_EQ(wd.DownLoadToText(), QString());
+    }
+    for (const int fd : fillers)
+        ::close(fd);
+    ::close(full);
+    ::close(refusing);
+}
+
+TEST_F(Engine, MissingOrCutShortAnswersFailAndKeepTheOldFile)
+{
+    CannedServer silent("");
+    CannedServer shortBody("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+    const struct {
+        QString address;
+        QString error;
+        bool textToo; // DownLoadToText fails the same way
+    } cases[] = {
+        {url("/files/e.rar?status=404"), "E3", false},
+        {url("/files/e.rar?status=500"), "E3", false},
+        {QString::fromStdString(silent.root()) + "/x.rar", "E3", true},
+        {url("/files/d.rar?size=5000&drop_after=1500"), "E4", true},
+        {QString::fromStdString(shortBody.root()) + "/x.rar", "E4", true},
+    };
+    for (const auto &c : cases) {
+        writeFile(target(), "old");
+        Recorder rec(m_wd);
+        m_wd.setURL(c.address);
+        m_wd.setFilename(target());
+        EXPECT_FALSE(m_wd.DownloadToFile()) << c.address.toStdString();
+        ASSERT_GE(rec.events.size(), 2);
+        EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{c.error, "End0"})) << c.address.toStdString();
+        EXPECT_EQ(readFile(target()), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        if (c.textToo) {
+            rec.events.clear();
+            EXPECT_EQ(m_wd.DownLoadToText(), QString());
+            EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{c.error, "End0"}));
+        }
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, TextOfAnErrorPageIsStillReturned)
+{
+    Recorder rec(m_wd);
+    m_wd.setURL(url("/files/e.rar?status=404"));
+    const QString text = m_wd.DownLoadToText();
+    EXPECT_TRUE(text.contains("404")) << text.toStdString();
+    EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"S6", "End1"}));
+}
+
+TEST_F(Engine, ReDownFalseRefusesOnlyAFileOfTheAnnouncedSize)
+{
+    const QByteArray sameSize(2500, 'x');
+    const struct {
+        bool reDown;
+        QByteArray existing;
+        bool result;
+        QStringList tail;
+    } cases[] = {
+        {false, sameSize, false, {"E5", "End0"}},
+        {false, QByteArray(10, 'x'), true, {"S6", "End1"}},
+        {true, sameSize, true, {"S6", "End1"}},
+    };
+    for (const auto &c : cases) {
+        writeFile(target(), c.existing);
+        Recorder rec(m_wd);
+        m_wd.setReDown(c.reDown);
+        m_wd.setURL(url("/files/f.rar?size=2500"));
+        m_wd.setFilename(target());
+        EXPECT_EQ(m_wd.DownloadToFile(), c.result);
+        EXPECT_EQ(rec.events.mid(rec.events.size() - 2), c.tail);
+        EXPECT_EQ(readFile(target()), c.result ? expectedBytes(2500) : c.existing);
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, TargetFolderAndFileErrors)
+{
+    writeFile(target("blocker"), "a file where a folder should be");
+    const struct {
+        QString filename;
+        QString normalised;
+        QString error;
+    } cases[] = {
+        {"relative\\x.bin", "relative/x.bin", "E6"},
+        {target("blocker") + "/inner/x.bin", target("blocker") + "/inner/x.bin", "E7"},
+        {m_dir.path(), m_dir.path(), "E7"}, // a folder cannot be opened as a file
+    };
+    for (const auto &c : cases) {
+        Recorder rec(m_wd);
+        m_wd.setURL(url("/files/g.rar?size=100"));
+        m_wd.setFilename(c.filename);
+        EXPECT_FALSE(m_wd.DownloadToFile());
+        EXPECT_EQ(rec.events, (kOpened + QStringList{c.error, "End0"})) << c.filename.toStdString();
+        EXPECT_EQ(m_wd.Filename(), c.normalised);
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(QFileInfo::exists("relative"));
+    EXPECT_TRUE(QFileInfo(m_dir.path()).isDir());
+}
+
+TEST_F(Engine, FilenameReadsBackNormalisedAndItsFoldersAreMade)
+{
+    m_wd.setURL(url("/files/h.rar?size=700"));
+    m_wd.setFilename(m_dir.path() + "\\sub//deeper\\h.rar");
+    EXPECT_TRUE(m_wd.DownloadToFile());
+    EXPECT_EQ(m_wd.Filename(), m_dir.path() + "/sub/deeper/h.rar");
+    EXPECT_EQ(readFile(m_wd.Filename()), expectedBytes(700));
+}
+
+TEST_F(Engine, BodiesOfEveryShapeArriveWhole)
+{
+    const struct {
+        const char *query;
+        qint64 size;
+        qint32 pakesize;
+        double announced;
+    } cases[] = {
+        {"size=3000&redirect=3", 3000, 1024, 3000},
+        {"size=5000&nolength=1", 5000, 1024, 1}, // no Content-Length: FileSize gives 1
+        {"size=5000&bigheaders=3000", 5000, 1024, 5000},
+        {"size=3145728", 3145728, 1024, 3145728},
+        {"size=3145728&chunk=1000", 3145728, 65536, 3145728},
+        {"size=1500", 1500, 0, 1500}, // a chunk size below 1 reads with the default
+    };
+    for (const auto &c : cases) {
+        double announced = -1;
+        int chunks = 0;
+        QObject::connect(&m_wd, &WininetDown::Progress, [&](double size, double, double) {
+            announced = size;
+            ++chunks;
+        });
+        m_wd.setPakesize(c.pakesize);
+        m_wd.setURL(url("/files/i.rar?") + c.query);
+        m_wd.setFilename(target());
+        EXPECT_TRUE(m_wd.DownloadToFile()) << c.query;
+        EXPECT_EQ(announced, c.announced) << c.query;
+        EXPECT_TRUE(readFile(target()) == expectedBytes(c.size)) << c.query;
+        if (c.pakesize == 1024 || c.pakesize == 0)
+            EXPECT_EQ(chunks, (c.size + 1023) / 1024) << c.query;
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, LongResponseHeadersAreKeptWhole)
+{
+    QString length;
+    QObject::connect(&m_wd, &WininetDown::Progress, [&] { length = m_wd.GetHeader("content-length"); });
+    m_wd.setURL(url("/files/j.rar?size=4321&bigheaders=5000"));
+    EXPECT_FALSE(m_wd.DownLoadToText().isEmpty());
+    EXPECT_EQ(length, QString("4321"));
+    EXPECT_GT(m_wd.RawHeaders().size(), 5000);
+    EXPECT_TRUE(m_wd.RawHeaders().endsWith(QByteArray("\0\0", 2)));
+}
+
+TEST_F(Engine, HeaderQueriesOfTheActiveTransfer)
+{
+    CannedServer canned("HTTP/1.0 200 OK\r\n"
+                        "X-Content-Type-Options: nosniff\r\n"
+                        "Content-Type: text/html\r\n"
+                        "Date: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+                        "Server: canned/1\r\n"
+                        "Last-Modified: Sun, 31 Dec 2023 10:00:00 GMT\r\n"
+                        "content-length: 5\r\n"
+                        "\r\n"
+                        "hello");
+    EXPECT_EQ(m_wd.FileSize(), 0); // before any transfer
+    EXPECT_EQ(m_wd.GetHeader("Server"), QString("0"));
+
+    const struct {
+        const char *name;
+        QString value;
+    } cases[] = {
+        {"content-type", "text/html"},
+        {"CONTENT-TYPE", "text/html"},
+        {"Date", "Mon, 01 Jan 2024 00:00:00 GMT"},
+        {"server", "canned/1"},
+        {"Last-Modified", "Sun, 31 Dec 2023 10:00:00 GMT"},
+        {"Content-Length", ""}, // written in other letter case by the server: not found
+        {"X-Content-Type-Options", "0"},
+        {"Accept", "0"},
+    };
+    QStringList seen;
+    QString whole;
+    qint32 size = -1;
+    QObject::connect(&m_wd, &WininetDown::Progress, [&] {
+        for (const auto &c : cases)
+            seen << m_wd.GetHeader(c.name);
+        whole = m_wd.GetHeader("");
+        size = m_wd.FileSize();
+    });
+    m_wd.setURL(QString::fromStdString(canned.root()) + "/page");
+    EXPECT_EQ(m_wd.DownLoadToText(), QString("hello"));
+    ASSERT_EQ(seen.size(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(seen[i], cases[i].value) << cases[i].name;
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("HTTP/1.0 200 OK") + QChar(0) + "X-Content-Type-Options: nosniff" + QChar(0)));
+    EXPECT_TRUE(whole.endsWith(QStringLiteral("content-length: 5") + QChar(0) + QChar(0)));
+    EXPECT_EQ(size, 1);
+    // Once the transfer is over there is nothing to ask.
+    EXPECT_EQ(m_wd.GetHeader("content-type"), QString("0"));
+    EXPECT_EQ(m_wd.FileSize(), 0);
+}
+
+TEST_F(Engine, RequestCarriesVerbBodyRefererAndFormType)
+{
+    const struct {
+        const char *method;
+        const char *postData;
+        const char *referer;
+        const char *firstLine;
+        bool formType;
+    } cases[] = {
+        {"GET", "", "", "GET /echo HTTP/1.0", false},
+        {"post", "a=1&b=%E4", "", "POST /echo HTTP/1.0", true},
+        {"GET", "", "http://ref.example/page.html", "GET /echo HTTP/1.0", false},
+        {"PUT", "x=y", "", "PUT /echo HTTP/1.0", false},
+    };
+    for (const auto &c : cases) {
+        m_wd.setMethod(c.method);
+        m_wd.setPostData(c.postData);
+        m_wd.setReferer(c.referer);
+        m_wd.setCharset("utf-8");
+        m_wd.setURL(url("/echo"));
+        const QString echo = m_wd.DownLoadToText();
+        const QStringList lines = echo.split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first().trimmed(), QString(c.firstLine));
+        EXPECT_TRUE(lines.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)")) << echo.toStdString();
+        EXPECT_EQ(lines.contains("Content-Type: application/x-www-form-urlencoded"), c.formType) << echo.toStdString();
+        EXPECT_EQ(lines.contains(QString("Referer: ") + c.referer), *c.referer != 0) << echo.toStdString();
+        EXPECT_TRUE(echo.endsWith(QString("\n\n") + c.postData)) << echo.toStdString();
+    }
+}
+
+TEST_F(Engine, CookiesGoBothWaysPerAddress)
+{
+    m_wd.setCharset("utf-8");
+    m_wd.setCookie("pref=abc");
+    m_wd.setURL(url("/echo"));
+    EXPECT_TRUE(m_wd.DownLoadToText().contains("Cookie: pref=abc"));
+
+    m_wd.setCookie("");
+    m_wd.setURL(url("/files/k?size=10&setcookie=sid:xyz"));
+    EXPECT_FALSE(m_wd.DownLoadToText().isEmpty());
+    const QString sid = m_wd.GetCookie("sid");
+    EXPECT_EQ(sid.size(), 256);
+    EXPECT_EQ(sid.trimmed(), QString("sid=xyz"));
+    EXPECT_EQ(m_wd.GetCookie("nothing"), QString());
+
+    m_wd.setURL(url("/echo"));
+    const QString echo = m_wd.DownLoadToText();
+    EXPECT_TRUE(echo.contains("sid=xyz")) << echo.toStdString();
+    EXPECT_TRUE(echo.contains("pref=abc")) << echo.toStdString();
+
+    // Another host name is another address.
+    m_wd.setURL(QStringLiteral("http://localhost:%1/echo").arg(s_server->port()));
+    EXPECT_EQ(m_wd.GetCookie("sid"), QString());
+}
+
+TEST_F(Engine, ChineseTextDecodesInItsCharset)
+{
+    const QString expected = QString::fromStdString(demosite::sampleChineseText());
+    const struct {
+        const char *served;
+        const char *charset;
+        qint32 pakesize;
+    } cases[] = {
+        {"gb2312", "gb2312", 1024},
+        {"gb2312", "GB2312", 1}, // every character split between chunks
+        {"gbk", "gbk", 3},
+        {"utf-8", "utf-8", 2},
+    };
+    for (const auto &c : cases) {
+        m_wd.setCharset(c.charset);
+        m_wd.setPakesize(c.pakesize);
+        m_wd.setURL(url("/text/sample?charset=") + c.served);
+        EXPECT_EQ(m_wd.DownLoadToText(), expected) << c.served << " " << c.pakesize;
+    }
+}
+
+TEST_F(Engine, SpeedIsKeptWhenAFullTransferHasNoChunk)
+{
+    EXPECT_EQ(m_wd.Speed(), 0);
+    m_wd.setURL(url("/files/l?size=20000"));
+    m_wd.DownLoadToText();
+    const double speed = m_wd.Speed();
+    EXPECT_GT(speed, 0);
+    m_wd.setURL(url("/files/l?size=0"));
+    m_wd.DownLoadToText();
+    EXPECT_EQ(m_wd.Speed(), speed);
+}
+
+TEST_F(Engine, StopWithNothingUnderWayIsHarmless)
+{
+    Recorder rec(m_wd);
+    m_wd.bStop();
+    m_wd.bStop();
+    EXPECT_FALSE(m_wd.Active());
+    EXPECT_TRUE(rec.events.isEmpty());
+}
+
+TEST(WininetDownProperties, DefaultsAndParsedAddresses)
+{
+    WininetDown wd;
+    EXPECT_EQ(wd.Version(), QString("Riruduv WininetDown 1.0.0"));
+    EXPECT_EQ(wd.Method(), QString("GET"));
+    EXPECT_EQ(wd.UserAgent(), QString("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)"));
+    EXPECT_EQ(wd.Charset(), QString("gb2312"));
+    EXPECT_EQ(wd.Pakesize(), 1024);
+    EXPECT_TRUE(wd.ReDown());
+    EXPECT_FALSE(wd.IsUpload());
+    EXPECT_EQ(wd.ServerPort(), 80);
+    EXPECT_TRUE(wd.URL().isEmpty() && wd.Filename().isEmpty() && wd.PostData().isEmpty());
+
+    const struct {
+        const char *url;
+        const char *host;
+        qint32 port;
+        const char *path;
+    } cases[] = {
+        {"http://h/a/b.rar", "h", 80, "/a/b.rar"},
+        {"HTTP://h:81", "h", 81, "/"},
+        {"hTTp://Down.Example.COM/x", "Down.Example.COM", 80, "/x"},
+        {"h", "h", 80, "/"},
+        {"https://h/x", "h", 443, "/x"},
+        {"HTTPS://h:8443/x?y=1", "h", 8443, "/x?y=1"},
+        {"http://h:81:9/p", "h", 81, "/p"},
+        {"http://h:81abc/p", "h", 81, "/p"},
+        {"http://h/go?to=http://other/x", "h", 80, "/go?to=http://other/x"},
+        {"", "h", 80, "/go?to=http://other/x"}, // an empty URL keeps the previous parse
+    };
+    for (const auto &c : cases) {
+        wd.setURL(c.url);
+        wd.ParseURL();
+        EXPECT_EQ(wd.HostName(), QString(c.host)) << c.url;
+        EXPECT_EQ(wd.ServerPort(), c.port) << c.url;
+        EXPECT_EQ(wd.ObjectPath(), QString(c.path)) << c.url;
+    }
+}
+
+} // namespace
