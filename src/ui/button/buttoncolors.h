@@ -1,34 +1,19 @@
 #pragma once
 
+#include "ui/gdi/colour.h"
+
 #include <QImage>
-#include <QtGlobal>
 
 namespace button {
 
-// A colour in the 0x00BBGGRR packing that the drawn controls keep and persist.
-using ColorRef = quint32;
+// Colour number k of an n-step blend from c1 to c2: each channel a + k * (b - a) / n with the
+// division truncating toward zero; n = 0 gives one colour, each channel a / 2 + b / 2.
+gdi::Colour gradientColor(gdi::Colour c1, gdi::Colour c2, int k, int n);
 
-inline constexpr int redOf(ColorRef c) { return int(c & 0xFF); }
-inline constexpr int greenOf(ColorRef c) { return int((c >> 8) & 0xFF); }
-inline constexpr int blueOf(ColorRef c) { return int((c >> 16) & 0xFF); }
-// Packs red + 256 * green + 65536 * blue, as the drawing services expect it.
-inline constexpr ColorRef rgbColor(int r, int g, int b)
-{
-    return ColorRef(qint64(r) + 256 * qint64(g) + 65536 * qint64(b));
-}
-
-// Nearest integer, halves to the even neighbour.
-int roundHalfEven(double v);
-
-// Lightens (f > 0) or darkens (f <= 0) every channel by f * 255; only the side moved towards is clamped.
-ColorRef ShiftColor(ColorRef c, double f);
-// The per-channel mean of two colours, rounded halves to even.
-ColorRef MixColors(ColorRef c1, ColorRef c2);
-
-// Colour number k of an n-step blend (truncating steps); n = 0 gives the half-sum of both.
-ColorRef gradientColor(ColorRef c1, ColorRef c2, int k, int n);
-// The gw x gh block of a gradient in direction 0 (left to right), 1 (top to bottom),
-// 2 (top left to bottom right) or 3 (bottom left to top right); a null image when empty.
-QImage gradientImage(int gw, int gh, ColorRef c1, ColorRef c2, int direction);
+// The gw x gh block of the button's gradient in direction 0 (left to right), 1 (top to bottom),
+// 2 (top left to bottom right) or 3 (bottom left to top right): n = gw - 1, gh - 1 or
+// gw + gh - 2 steps, pixel (px, py) taking colour px, py, px + py or px + (gh - 1 - py).
+// A null image when gw or gh is not positive.
+QImage gradientImage(int gw, int gh, gdi::Colour c1, gdi::Colour c2, int direction);
 
 } // namespace button

@@ -1,16 +1,22 @@
 #include "support/testsupport.h"
 #include "ui/button/buttoncolors.h"
+#include "ui/gdi/colour.h"
 
 #include <gtest/gtest.h>
 
 using namespace button;
+using gdi::Colour;
+using gdi::MixColors;
+using gdi::ShiftColor;
+using gdi::redOf;
+constexpr Colour rgbColor(int r, int g, int b) { return gdi::rgb(r, g, b); }
 
 namespace {
 
 struct ShiftCase {
-    ColorRef in;
+    Colour in;
     double f;
-    ColorRef out;
+    Colour out;
 };
 
 TEST(ButtonColors, ShiftColorRoundsHalvesToEvenAndClampsOnlyTheSideMovedTowards)
@@ -56,7 +62,7 @@ TEST(ButtonColors, OnePixelGradientIsTheHalfSumOfBothColours)
 
 TEST(ButtonColors, GradientDirectionsPickTheirStep)
 {
-    const ColorRef a = rgbColor(0, 0, 0), b = rgbColor(60, 0, 0);
+    const Colour a = rgbColor(0, 0, 0), b = rgbColor(60, 0, 0);
     // 4 x 3: direction 0 has 3 steps (0, 20, 40, 60), direction 1 two (0, 30, 60),
     // directions 2 and 3 five (0, 12, 24, ...).
     const QImage d0 = gradientImage(4, 3, a, b, 0);
