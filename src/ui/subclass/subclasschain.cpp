@@ -301,6 +301,8 @@ int SubclassChain::mapEvent(QEvent *event, SubclassMessage out[2]) const
         return one(E::WM_ENABLE, m_widget->isEnabled() ? 1 : 0, 0);
     case QEvent::Paint:
         return one(E::WM_PAINT, 0, 0);
+    case QEvent::WindowTitleChange:
+        return one(E::WM_SETTEXT, 0, 0);
     case QEvent::Show:
         return one(E::WM_SHOWWINDOW, 1, 0);
     case QEvent::Hide:

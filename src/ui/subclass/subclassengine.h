@@ -60,6 +60,7 @@ public:
     static constexpr quint32 WM_SETFOCUS = 0x0007;
     static constexpr quint32 WM_KILLFOCUS = 0x0008;
     static constexpr quint32 WM_ENABLE = 0x000A;
+    static constexpr quint32 WM_SETTEXT = 0x000C;
     static constexpr quint32 WM_PAINT = 0x000F;
     static constexpr quint32 WM_CLOSE = 0x0010;
     static constexpr quint32 WM_SYSCOLORCHANGE = 0x0015;

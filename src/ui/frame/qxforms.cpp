@@ -1,0 +1,1208 @@
+#include "ui/frame/qxforms.h"
+
+#include "ui/form/hostedcontrol.h"
+#include "ui/gdi/rounding.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <syslog.h>
+
+using gdi::Colour;
+using E = SubclassEngine;
+
+namespace {
+
+constexpr int kCursorSizeNS = 7;
+constexpr int kCursorSizeNWSE = 8;
+constexpr int kCursorSizeWE = 9;
+constexpr int kKeyF4 = 115;
+constexpr int kShiftAlt = 4;
+
+const char *const kGripRight = "m_picRight";
+const char *const kGripBottom = "m_picBottom";
+
+Qt::CursorShape cursorFor(int shape)
+{
+    switch (shape) {
+    case kCursorSizeNS: return Qt::SizeVerCursor;
+    case kCursorSizeNWSE: return Qt::SizeFDiagCursor;
+    case kCursorSizeWE: return Qt::SizeHorCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+short vbButton(Qt::MouseButtons b)
+{
+    short v = 0;
+    if (b & Qt::LeftButton)
+        v |= 1;
+    if (b & Qt::RightButton)
+        v |= 2;
+    if (b & Qt::MiddleButton)
+        v |= 4;
+    return v;
+}
+
+short vbShift(Qt::KeyboardModifiers m)
+{
+    short v = 0;
+    if (m & Qt::ShiftModifier)
+        v |= 1;
+    if (m & Qt::ControlModifier)
+        v |= 2;
+    if (m & Qt::AltModifier)
+        v |= 4;
+    return v;
+}
+
+// The pointer shown over a hot caption button: the frame's own image, hot spot at the fingertip.
+QCursor buttonCursor()
+{
+    static const QPixmap pixmap(QStringLiteral(":/frame/captioncursor.png"));
+    return pixmap.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(pixmap, 6, 1);
+}
+
+} // namespace
+
+qxForms::qxForms(form::FormHost *host, QWidget *parent)
+    : QWidget(parent ? parent : (host ? host->formWidget() : nullptr)),
+      m_host(host),
+      m_sc(this, QStringLiteral("qxForms")),
+      m_language(QLocale::languageToString(QLocale::system().language())),
+      m_form(host ? host->formWidget() : nullptr)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("qxForms1"));
+    m_sc.setReporter([this](const QString &type, const QString &routine, const QString &message) {
+        const QByteArray entry = (type + QLatin1Char('.') + routine + QLatin1String(": ") + message).toUtf8();
+        syslog(LOG_USER | LOG_ERR, "%s", entry.constData());
+        m_errorLog.boxFunction()(QLatin1String("Error in ") + type + QLatin1Char('.') + routine,
+                                 message + QLatin1Char('.'), false);
+    });
+    m_state.font = font();
+    SetThemeColor();
+}
+
+qxForms::~qxForms()
+{
+    Terminate();
+}
+
+QWidget *qxForms::form() const
+{
+    return m_form;
+}
+
+bool qxForms::runMode() const
+{
+    return m_host && m_host->userMode();
+}
+
+void qxForms::setSystemTheme(bool appThemed, const QString &colourSchemeName)
+{
+    m_appThemed = appThemed;
+    m_schemeName = colourSchemeName;
+}
+
+void qxForms::setMessageBox(ErrorLog::BoxFunction box)
+{
+    m_errorLog.setBoxFunction(std::move(box));
+}
+
+void qxForms::changed(const char *storedName)
+{
+    if (m_host)
+        m_host->propertyChanged(objectName(), QString::fromLatin1(storedName));
+}
+
+// ---------------------------------------------------------------- loading and termination
+
+void qxForms::ReadProperties(const form::PropertyBag &bag)
+{
+    m_WindowState = bag.readInt(QStringLiteral("WindowState"), 0);
+    m_ColorFrom = bag.readColour(QStringLiteral("ColorFrom"), 0x404080);
+    m_ColorTo = bag.readColour(QStringLiteral("ColorTo"), 0xC0E0FF);
+    m_ThemeColor = bag.readInt(QStringLiteral("ThemeColor"), 6);
+    m_BackColorStyle = bag.readInt(QStringLiteral("BackColorStyle"), 0);
+    m_BorderStyle = bag.readInt(QStringLiteral("BorderStyle"), 1);
+    m_CloseButton = bag.readBool(QStringLiteral("CloseButton"), true);
+    m_MaxButton = bag.readBool(QStringLiteral("MaxButton"), true);
+    m_MinButton = bag.readBool(QStringLiteral("MinButton"), true);
+    m_CustomBackColor = bag.readColour(QStringLiteral("CustomBackColor"), gdi::SysButtonFace);
+    m_Style = bag.readInt(QStringLiteral("Style"), 0);
+    m_IconSize = short(bag.readInt(QStringLiteral("IconSize"), 16));
+    m_ChangeAllBackgrounds = bag.readBool(QStringLiteral("ChangeAllBackgrounds"), false);
+    m_TitleBarShadow = bag.readBool(QStringLiteral("TitleBarShadow"), true);
+
+    m_menu.setLanguage(m_language);
+    SetThemeColor();
+    if (!m_MaxButton)
+        m_WindowState = 0;
+    if (m_host) {
+        m_caption = m_host->caption();
+        m_host->setWindowState(0);
+    }
+    m_running = true;
+    m_pressed = -1;
+    // The relayout keeps the controls clear of the real title bar, so the height is known first.
+    if (m_host)
+        m_font = m_host->ambientFont();
+    m_font.setBold(true);
+    setFont(m_font);
+    TitleBarHeightSetup();
+    relayoutToTitleBar();
+    m_backColor = backgroundFor();
+    m_canvas.setBackColor(gdi::TranslateColor(m_backColor));
+    coverForm();
+    if (m_host)
+        m_restore = m_host->bounds();
+    m_loaded = true;
+    BorderStyleSetup();
+    if (m_WindowState == 1 && m_host)
+        m_host->setWindowState(1);
+
+    if (runMode()) {
+        // Leave tracking always exists here, so the frame always takes the window over.
+        if (m_sc.sc_Subclass(this, 0, 1, nullptr, true)) {
+            m_sc.sc_AddMsg(this, E::WM_MOUSEMOVE, E::WHEN_AFTER);
+            m_sc.sc_AddMsg(this, E::WM_MOUSELEAVE, E::WHEN_AFTER);
+        }
+        if (form() && m_sc.sc_Subclass(form(), 0, 1, nullptr, true)) {
+            for (quint32 m : {E::WM_SETCURSOR, E::WM_SYSCOMMAND, E::WM_MOVE, E::WM_ACTIVATE, E::WM_SYSCOLORCHANGE,
+                              E::WM_SIZE, E::WM_SETTEXT})
+                m_sc.sc_AddMsg(form(), qint32(m), E::WHEN_AFTER);
+        }
+        if (m_host) {
+            m_moveable = m_host->moveable();
+            m_host->setBorderStyle(0);
+        }
+    }
+    setMouseTracking(true);
+}
+
+void qxForms::InitProperties()
+{
+    m_WindowState = 0;
+    m_ColorFrom = 0x404080;
+    m_ColorTo = 0xC0E0FF;
+    m_ThemeColor = 0;
+    m_BackColorStyle = 0;
+    m_BorderStyle = 1;
+    m_CloseButton = m_MaxButton = m_MinButton = true;
+    m_CustomBackColor = gdi::SysButtonFace;
+    m_Style = 0;
+    m_IconSize = 16;
+    m_ChangeAllBackgrounds = false;
+    m_TitleBarShadow = true;
+
+    SetThemeColor();
+    if (m_host) {
+        m_caption = m_host->caption();
+        m_moveable = m_host->moveable();
+    }
+    m_menu.setLanguage(m_language);
+    m_backColor = gdi::SysButtonFace;
+    m_canvas.setBackColor(gdi::TranslateColor(m_backColor));
+    if (m_host)
+        m_font = m_host->ambientFont();
+    m_font.setBold(true);
+    setFont(m_font);
+    if (m_host) {
+        m_host->setBorderStyle(0);
+        m_host->setShowInTaskbar(true);
+        m_host->setMaxButtonBox(true);
+        m_host->setMinButtonBox(true);
+        m_host->setWindowState(0);
+    }
+    TitleBarHeightSetup();
+    coverForm();
+    if (m_host)
+        m_restore = m_host->bounds();
+    m_loaded = true;
+    BorderStyleSetup();
+    setMouseTracking(true);
+}
+
+void qxForms::WriteProperties(form::PropertyBag &bag) const
+{
+    bag.writeProperty(QStringLiteral("WindowState"), m_WindowState, 0);
+    bag.writeColour(QStringLiteral("ColorFrom"), m_ColorFrom, 0x404080);
+    bag.writeColour(QStringLiteral("ColorTo"), m_ColorTo, 0xC0E0FF);
+    bag.writeProperty(QStringLiteral("ThemeColor"), m_ThemeColor, 6);
+    bag.writeProperty(QStringLiteral("BackColorStyle"), m_BackColorStyle, 0);
+    bag.writeProperty(QStringLiteral("BorderStyle"), m_BorderStyle, 1);
+    bag.writeProperty(QStringLiteral("CloseButton"), m_CloseButton, true);
+    bag.writeProperty(QStringLiteral("MaxButton"), m_MaxButton, true);
+    bag.writeProperty(QStringLiteral("MinButton"), m_MinButton, true);
+    bag.writeColour(QStringLiteral("CustomBackColor"), m_CustomBackColor, gdi::SysButtonFace);
+    bag.writeProperty(QStringLiteral("Style"), m_Style, 0);
+    bag.writeProperty(QStringLiteral("IconSize"), int(m_IconSize), 16);
+    bag.writeProperty(QStringLiteral("ChangeAllBackgrounds"), m_ChangeAllBackgrounds, false);
+    bag.writeProperty(QStringLiteral("TitleBarShadow"), m_TitleBarShadow, true);
+}
+
+void qxForms::Terminate()
+{
+    m_running = false;
+    m_sc.sc_ReleaseAll();
+    m_form = nullptr;
+}
+
+// ---------------------------------------------------------------- properties
+
+void qxForms::setWindowState(int state)
+{
+    m_WindowState = state;
+    changed("WindowState");
+    if (runMode() && m_loaded) {
+        qxWindowState(true);
+        BorderStyleSetup();
+    }
+}
+
+void qxForms::setColorFrom(Colour c)
+{
+    m_ColorFrom = c;
+    changed("ColorFrom");
+    if (m_ThemeColor == 5)
+        m_dark = gdi::TranslateColor(c);
+    Refresh(false);
+}
+
+void qxForms::setColorTo(Colour c)
+{
+    m_ColorTo = c;
+    changed("ColorTo");
+    if (m_ThemeColor == 5)
+        m_light = gdi::TranslateColor(c);
+    Refresh(false);
+}
+
+void qxForms::setThemeColor(int theme)
+{
+    if (theme == m_ThemeColor)
+        return;
+    m_ThemeColor = theme;
+    changed("ThemeColor");
+    SetThemeColor();
+    Refresh(false);
+}
+
+void qxForms::setBackColorStyle(int style)
+{
+    m_BackColorStyle = style;
+    changed("BackColorStyle");
+    Refresh(false);
+}
+
+void qxForms::setBorderStyle(int style)
+{
+    m_BorderStyle = style;
+    changed("BorderStyle");
+    BorderStyleSetup();
+    Refresh(false);
+}
+
+void qxForms::setCloseButton(bool shown)
+{
+    m_CloseButton = shown;
+    changed("CloseButton");
+    BorderStyleSetup();
+    Refresh(false);
+}
+
+void qxForms::setMaxButton(bool shown)
+{
+    m_MaxButton = shown;
+    changed("MaxButton");
+    BorderStyleSetup();
+    Refresh(false);
+}
+
+void qxForms::setMinButton(bool shown)
+{
+    m_MinButton = shown;
+    changed("MinButton");
+    BorderStyleSetup();
+    Refresh(false);
+}
+
+void qxForms::setCustomBackColor(Colour c)
+{
+    m_CustomBackColor = c;
+    changed("CustomBackColor");
+    if (m_BackColorStyle == 2)
+        Refresh(false);
+}
+
+void qxForms::setStyle(int style)
+{
+    if (style == m_Style)
+        return;
+    const int old = m_Style;
+    m_Style = style;
+    changed("Style");
+    TitleBarHeightSetup();
+    Refresh(false);
+    relayoutForStyle(old, style);
+}
+
+void qxForms::setIconSize(short size)
+{
+    if (size == m_IconSize)
+        return;
+    m_IconSize = size;
+    changed("IconSize");
+    TitleBarHeightSetup();
+    relayoutToTitleBar();
+    Refresh(false);
+}
+
+void qxForms::setChangeAllBackgrounds(bool on)
+{
+    m_ChangeAllBackgrounds = on;
+    changed("ChangeAllBackgrounds");
+    Refresh(false);
+}
+
+void qxForms::setTitleBarShadow(bool on)
+{
+    m_TitleBarShadow = on;
+    changed("TitleBarShadow");
+    Refresh(false);
+}
+
+// ---------------------------------------------------------------- themes and background
+
+void qxForms::SetDefaultThemeColor(int theme)
+{
+    switch (theme) {
+    case 0: m_themeDark = gdi::rgb(19, 97, 156); m_themeLight = gdi::rgb(221, 236, 254); break;
+    case 1: m_themeDark = gdi::rgb(95, 95, 111); m_themeLight = gdi::rgb(244, 244, 251); break;
+    case 2: m_themeDark = gdi::rgb(63, 93, 56); m_themeLight = gdi::rgb(247, 249, 225); break;
+    case 3: m_themeDark = gdi::rgb(98, 107, 72); m_themeLight = gdi::rgb(248, 248, 242); break;
+    case 4: m_themeDark = gdi::rgb(117, 91, 30); m_themeLight = gdi::rgb(255, 239, 165); break;
+    case 5:
+        m_themeDark = gdi::TranslateColor(m_ColorFrom);
+        m_themeLight = gdi::TranslateColor(m_ColorTo);
+        break;
+    default: break;
+    }
+}
+
+void qxForms::GetGradientColor()
+{
+    m_systemThemeName = m_appThemed ? m_schemeName : QStringLiteral("Classic");
+    if (!m_appThemed) {
+        SetDefaultThemeColor(0);
+        return;
+    }
+    if (m_systemThemeName == QLatin1String("NormalColor"))
+        SetDefaultThemeColor(0);
+    else if (m_systemThemeName == QLatin1String("Metallic"))
+        SetDefaultThemeColor(1);
+    else if (m_systemThemeName == QLatin1String("HomeStead"))
+        SetDefaultThemeColor(2);
+}
+
+void qxForms::SetThemeColor()
+{
+    if (m_ThemeColor == 6)
+        GetGradientColor();
+    else
+        SetDefaultThemeColor(m_ThemeColor);
+    if (!runMode() || m_active) {
+        m_dark = m_themeDark;
+        m_light = m_themeLight;
+    } else {
+        m_dark = gdi::blend(m_themeDark, gdi::White, 190);
+        m_light = gdi::blend(m_themeLight, gdi::White, 190);
+    }
+}
+
+Colour qxForms::backgroundFor() const
+{
+    switch (m_BackColorStyle) {
+    case 1: return m_light;
+    case 2: return m_CustomBackColor;
+    default: return gdi::SysButtonFace;
+    }
+}
+
+void qxForms::propagateBackground(Colour colour)
+{
+    if (!m_ChangeAllBackgrounds || !m_host)
+        return;
+    for (const form::HostedControl &c : m_host->controls()) {
+        QWidget *w = c.widget();
+        if (!w || w == this || w == m_picRight || w == m_picBottom)
+            continue;
+        const QString name = c.name();
+        if (name == QLatin1String(kGripRight) || name == QLatin1String(kGripBottom))
+            continue;
+        const std::optional<Colour> back = c.backColor();
+        if (!back || *back == gdi::SysWindow)
+            continue;
+        // A command button shows a background colour only in its graphical style.
+        if (c.typeName() == QLatin1String("CommandButton") && w->property("Style").isValid())
+            w->setProperty("Style", 1);
+        c.setBackColor(colour);
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void qxForms::TitleBarHeightSetup()
+{
+    m_state.C = TitleBarPainter::captionHeight(m_font, m_IconSize);
+    m_state.H = TitleBarPainter::titleBarHeight(m_state.C, m_Style);
+}
+
+void qxForms::CaptionBtnSetup()
+{
+    int placed = 0;
+    for (CaptionButton &b : m_state.buttons) {
+        if (!b.shown)
+            continue;
+        b.left = TitleBarPainter::buttonLeft(width(), placed++);
+        b.width = b.height = 18;
+    }
+    m_menu.applyCaptions(m_MinButton, m_MaxButton);
+    m_state.buttons[2].toolTip = m_menu.listCaption(SystemMenu::Minimise).left(3);
+    m_state.buttons[0].toolTip = m_menu.listCaption(SystemMenu::Close).left(2);
+}
+
+void qxForms::BorderStyleSetup()
+{
+    if (!runMode() && m_host) {
+        m_host->setBorderStyle(0);
+        m_host->setShowInTaskbar(true);
+    }
+    if (m_WindowState == 2)
+        m_menu.entry(SystemMenu::Restore).enabled = m_MaxButton;
+    m_menu.entry(SystemMenu::Close).enabled = m_CloseButton;
+    m_state.buttons[0].shown = m_CloseButton;
+    m_state.buttons[1].shown = m_MaxButton;
+    m_state.buttons[2].shown = m_MinButton;
+    CaptionBtnSetup();
+    DrawTitleBarInitial();
+    if (runMode()) {
+        clearSurface();
+        DrawTitleBar();
+    }
+}
+
+void qxForms::DrawTitleBarInitial()
+{
+    if (m_canvas.width() != width() || m_canvas.height() != height())
+        m_canvas.resize(width(), height());
+    m_state.SW = width();
+    m_state.SH = height();
+    m_state.style = m_Style;
+    m_state.iconSize = m_IconSize;
+    m_state.dark = m_dark;
+    m_state.light = m_light;
+    m_state.icon = m_host ? m_host->icon() : QImage();
+    m_state.font = m_font;
+    m_picture = QImage();
+    TitleBarPainter painter(m_canvas);
+    m_W = painter.drawInitial(m_state);
+    m_picture = m_canvas.image().copy();
+}
+
+void qxForms::clearSurface()
+{
+    if (m_canvas.width() != width() || m_canvas.height() != height())
+        m_canvas.resize(width(), height());
+    m_canvas.clear();
+    if (!m_picture.isNull())
+        m_canvas.drawImage(0, 0, m_picture);
+}
+
+void qxForms::DrawTitleBar()
+{
+    m_state.SW = width();
+    m_state.SH = height();
+    m_state.style = m_Style;
+    m_state.iconSize = m_IconSize;
+    m_state.dark = m_dark;
+    m_state.light = m_light;
+    m_state.back = gdi::TranslateColor(m_backColor);
+    m_state.shadow = m_TitleBarShadow;
+    m_state.font = m_font;
+    m_state.maximised = m_WindowState == 2;
+    if (runMode() && m_host) {
+        const QString formCaption = m_host->caption();
+        if (!formCaption.isEmpty() && formCaption != m_caption)
+            m_caption = formCaption;
+    }
+    m_state.caption = m_caption;
+    TitleBarPainter painter(m_canvas);
+    painter.drawTitleBar(m_state, m_W);
+    // every button is drawn normal now
+    if (m_drawnHot >= 0)
+        unsetCursor();
+    m_hot = m_drawnHot = -1;
+    update();
+}
+
+void qxForms::drawButton(int index, TitleBarPainter::ButtonLook look)
+{
+    if (index < 0 || index > 2 || !m_state.buttons[index].shown)
+        return;
+    TitleBarPainter painter(m_canvas);
+    painter.DrawCaptionBtns(m_state, look, m_dark, index);
+    if (look == TitleBarPainter::Hot && index == 1)
+        updateMaxToolTip();
+    update();
+}
+
+void qxForms::updateMaxToolTip()
+{
+    m_state.buttons[1].toolTip = m_WindowState == 2
+        ? QStringLiteral("向下") + m_menu.listCaption(SystemMenu::Restore).left(2)
+        : m_menu.listCaption(SystemMenu::Maximise).left(3);
+}
+
+void qxForms::Refresh(bool force)
+{
+    if (m_ChangeAllBackgrounds || force) {
+        m_backColor = backgroundFor();
+        m_canvas.setBackColor(gdi::TranslateColor(m_backColor));
+    }
+    DrawTitleBarInitial();
+    resizeHandling();
+}
+
+void qxForms::resizeHandling()
+{
+    clearSurface();
+    if (m_ChangeAllBackgrounds)
+        propagateBackground(backgroundFor());
+    DrawTitleBar();
+    emit ReSize();
+    if (m_picRight && m_picBottom)
+        placeGrips();
+}
+
+void qxForms::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_canvas.image());
+}
+
+void qxForms::resizeEvent(QResizeEvent *)
+{
+    if (!m_loaded)
+        return;
+    CaptionBtnSetup();
+    resizeHandling();
+}
+
+// ---------------------------------------------------------------- child relayout
+
+void qxForms::shiftChildren(int offset)
+{
+    if (offset == 0 || !m_host)
+        return;
+    for (const form::HostedControl &c : m_host->controls()) {
+        if (c.widget() && c.widget()->parentWidget() == this)
+            c.setGeometry(c.geometry().translated(0, offset));
+    }
+    const int twipsOffset = m_host->twips().twipsY(offset);
+    QRect b = m_host->bounds();
+    b.setHeight(b.height() + twipsOffset);
+    m_host->setBounds(b);
+    if (m_WindowState == 2)
+        m_restore.setHeight(m_restore.height() + twipsOffset);
+    coverForm();
+}
+
+void qxForms::relayoutForStyle(int oldStyle, int newStyle)
+{
+    if (newStyle == 1 && oldStyle != 1)
+        shiftChildren(10);
+    else if (oldStyle == 1 && newStyle != 1)
+        shiftChildren(-10);
+}
+
+void qxForms::relayoutToTitleBar()
+{
+    if (!m_host)
+        return;
+    const int R = m_state.H + 20;
+    bool any = false;
+    int minTop = 0;
+    for (const form::HostedControl &c : m_host->controls()) {
+        if (!c.widget() || c.widget()->parentWidget() != this)
+            continue;
+        const int t = c.geometry().top();
+        minTop = any ? std::min(minTop, t) : t;
+        any = true;
+    }
+    // A frame without controls of its own keeps the form as it is.
+    if (!any)
+        return;
+    const int offset = minTop < R ? R - minTop : -std::min(minTop - R, 1000);
+    shiftChildren(offset);
+}
+
+// ---------------------------------------------------------------- window states and menu
+
+void qxForms::coverForm()
+{
+    if (QWidget *f = form())
+        setGeometry(0, 0, f->width(), f->height());
+}
+
+void qxForms::recordRestoreBounds()
+{
+    if (m_host)
+        m_restore = m_host->bounds();
+}
+
+void qxForms::setMenuForState(bool maximised)
+{
+    m_menu.entry(SystemMenu::Restore).enabled = maximised;
+    m_menu.entry(SystemMenu::Move).enabled = !maximised;
+    m_menu.entry(SystemMenu::Size).enabled = !maximised;
+    m_menu.entry(SystemMenu::Maximise).enabled = !maximised;
+}
+
+void qxForms::maximiseToWorkArea()
+{
+    if (!m_host || m_host->windowState() == 2)
+        return;
+    QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const form::Twips t = m_host->twips();
+    m_host->setBounds(QRect(t.twipsX(work.left()), t.twipsY(work.top()), t.twipsX(work.width()), t.twipsY(work.height())));
+    if (m_picRight)
+        m_picRight->show();
+    if (m_picBottom)
+        m_picBottom->show();
+    coverForm();
+    Refresh(false);
+}
+
+void qxForms::qxWindowState(bool apply)
+{
+    if (!m_host)
+        return;
+    auto restore = [this] {
+        setMenuForState(false);
+        if (m_host->windowState() == 2) {
+            m_host->setWindowState(0);
+            QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen();
+            QRect b = m_restore;
+            if (screen) {
+                const form::Twips t = m_host->twips();
+                const QRect s = screen->geometry();
+                const QPoint c(t.twipsX(s.center().x()), t.twipsY(s.center().y()));
+                b.moveCenter(c);
+            }
+            m_host->setBounds(b);
+        } else {
+            m_host->setBounds(m_restore);
+        }
+    };
+    if (m_WindowState == 1) {
+        m_drawnHot = -1;
+        m_host->setWindowState(1);
+        return;
+    }
+    if (m_WindowState == 2 && !apply) {
+        m_WindowState = 0;
+        restore();
+    } else if ((m_WindowState == 2 && apply) || (m_WindowState == 0 && !apply)) {
+        m_WindowState = 2;
+        setMenuForState(true);
+        if (m_picRight)
+            m_picRight->hide();
+        if (m_picBottom)
+            m_picBottom->hide();
+        maximiseToWorkArea();
+    } else if (m_WindowState == 0 && apply) {
+        restore();
+    }
+    coverForm();
+    CaptionBtnSetup();
+    resizeHandling();
+}
+
+bool qxForms::alwaysOnTop() const
+{
+    return m_menu.entry(SystemMenu::AlwaysOnTop).checked;
+}
+
+void qxForms::SetAlwaysOnTop(bool on)
+{
+    if (QWidget *f = form()) {
+        const bool visible = f->isVisible();
+        f->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (visible)
+            f->show(); // changing window flags hides the window
+    }
+    m_menu.entry(SystemMenu::AlwaysOnTop).checked = on;
+}
+
+void qxForms::FormMenuAdd(const QString &caption, bool addSeparator, bool enabled, bool checked, bool visible)
+{
+    m_menu.add(caption, addSeparator, enabled, checked, visible);
+}
+
+void qxForms::ModifyAddedMenu(int index, const QString &caption, bool enabled, bool checked, bool visible)
+{
+    m_menu.modify(index, caption, enabled, checked, visible);
+}
+
+void qxForms::FormMenuRemove(int index)
+{
+    m_menu.remove(index);
+}
+
+QVariant qxForms::GetMenuItemValue(int index, int property) const
+{
+    return m_menu.value(index, property);
+}
+
+void qxForms::SetqxFormsMenuCaption(int index, const QString &caption)
+{
+    if (caption.isEmpty())
+        return;
+    switch (index) {
+    case 0: case 1: case 2: case 3: case 4: case 6: case 8: break;
+    default: return;
+    }
+    m_menu.setListCaption(index, caption);
+    if (index == SystemMenu::Close) {
+        m_menu.entry(index).caption = caption + SystemMenu::closeSuffix();
+        m_state.buttons[0].toolTip = caption;
+    } else {
+        m_menu.entry(index).caption = caption;
+    }
+    if (index == SystemMenu::Minimise)
+        m_state.buttons[2].toolTip = caption;
+}
+
+void qxForms::mnuSyst_Click(int index)
+{
+    switch (index) {
+    case SystemMenu::Restore:
+    case SystemMenu::Maximise:
+        qxWindowState(false);
+        break;
+    case SystemMenu::Move:
+        startMoveOrSize(false);
+        break;
+    case SystemMenu::Size:
+        startMoveOrSize(true);
+        break;
+    case SystemMenu::Minimise:
+        if (m_drawnHot >= 0)
+            drawButton(m_drawnHot, TitleBarPainter::Normal);
+        m_drawnHot = -1;
+        if (m_host)
+            m_host->setWindowState(1);
+        break;
+    case SystemMenu::Close:
+        if (m_host)
+            m_host->unload();
+        break;
+    case SystemMenu::AlwaysOnTop:
+        SetAlwaysOnTop(!alwaysOnTop());
+        break;
+    default:
+        if (m_menu.exists(index))
+            emit MenuItemSelected(short(index), m_menu.entry(index).caption);
+        break;
+    }
+}
+
+void qxForms::startMoveOrSize(bool sizeMode)
+{
+    QWidget *f = form();
+    if (!f)
+        return;
+    const QRect g = f->geometry();
+    const QPoint aim = sizeMode ? g.center() : QPoint(g.left() + g.width() / 2, g.top() + 16);
+    grabMouse();
+    QCursor::setPos(aim.x(), QCursor::pos().y());
+    QCursor::setPos(aim);
+    f->setCursor(Qt::SizeAllCursor);
+    m_moveSizeMode = true;
+}
+
+int qxForms::popupMenu(const QPoint &globalPos)
+{
+    if (m_menuPopup)
+        return m_menuPopup(globalPos, SystemMenu::Close);
+    return m_menu.popup(this, globalPos, SystemMenu::Close);
+}
+
+// ---------------------------------------------------------------- messages
+
+void qxForms::zSubclass_Proc(bool bBefore, bool &, qint32 &, QWidget *lng_hWnd, quint32 uMsg, qint32 wParam, qint32,
+                             qint32 &)
+{
+    if (bBefore)
+        return;
+    if (lng_hWnd == this) {
+        if (uMsg == E::WM_MOUSEMOVE) {
+            // leave tracking exists for every widget; only the flag is kept
+            m_inside = true;
+        } else if (uMsg == E::WM_MOUSELEAVE) {
+            m_inside = false;
+            clearSurface();
+            DrawTitleBar();
+        }
+        return;
+    }
+    if (lng_hWnd != form())
+        return;
+    switch (uMsg) {
+    case E::WM_ACTIVATE:
+        if (!m_running)
+            break;
+        if (wParam == 0)
+            m_active = false;
+        else if (wParam == 1 || wParam == 2)
+            m_active = true;
+        SetThemeColor();
+        Refresh(false);
+        break;
+    case E::WM_SYSCOLORCHANGE:
+        SetThemeColor();
+        Refresh(true);
+        break;
+    case E::WM_MOVE:
+        if (m_WindowState == 2 && !m_picRight && m_MaxButton) {
+            setMenuForState(true);
+            maximiseToWorkArea();
+            coverForm();
+        }
+        break;
+    case E::WM_SETCURSOR:
+        coverForm();
+        if (m_WindowState == 0 && m_host && m_host->windowState() == 0)
+            recordRestoreBounds();
+        break;
+    case E::WM_SYSCOMMAND:
+        if (wParam == E::SC_CLOSE)
+            keyHandling(kKeyF4, kShiftAlt);
+        break;
+    case E::WM_SIZE:
+        coverForm();
+        break;
+    case E::WM_SETTEXT:
+        clearSurface();
+        DrawTitleBar();
+        break;
+    default:
+        break;
+    }
+}
+
+void qxForms::keyHandling(int keyCode, int shift)
+{
+    if (m_CloseButton && keyCode == kKeyF4 && (shift & kShiftAlt) && m_host)
+        m_host->unload();
+}
+
+void qxForms::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) {
+        keyHandling(kKeyF4, kShiftAlt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void qxForms::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    controlMouseDown(event->button(), event->modifiers(), p.x(), p.y(), event->globalPosition().toPoint());
+}
+
+void qxForms::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    controlMouseMove(event->buttons(), event->modifiers(), p.x(), p.y(), event->globalPosition().toPoint());
+}
+
+void qxForms::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    controlMouseUp(event->button(), event->modifiers(), p.x(), p.y(), event->globalPosition().toPoint());
+}
+
+void qxForms::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    // The second press of a double click on a caption button is a press like the first, so the
+    // release completes a click on it rather than toggling the window through the title bar too.
+    if (m_state.hitTest(p.x(), p.y()) >= 0) {
+        mousePressEvent(event);
+        return;
+    }
+    m_lastButton = vbButton(event->button());
+    m_inTitle = p.y() < m_state.H;
+    if (!m_MaxButton)
+        return;
+    if (m_lastButton == 1 && m_inTitle)
+        qxWindowState(false);
+    emit DblClick();
+}
+
+void qxForms::controlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global)
+{
+    if (m_moveSizeMode) {
+        releaseMouse();
+        if (form())
+            form()->unsetCursor();
+        m_moveSizeMode = false;
+    }
+    if (form())
+        form()->unsetCursor();
+    m_lastButton = vbButton(button);
+    m_inTitle = y < m_state.H;
+    m_pressGlobal = global;
+    m_pressFormPos = form() ? form()->pos() : QPoint();
+    m_systemMoveTried = m_selfMove = false;
+    m_hot = m_state.hitTest(x, y);
+    if (button == Qt::LeftButton && m_hot >= 0) {
+        drawButton(m_hot, TitleBarPainter::Pressed);
+        m_pressed = m_hot;
+        m_drawnHot = m_hot;
+    }
+    if (button == Qt::LeftButton && y < m_state.H && x > 2 && x < m_IconSize + 8) {
+        const int chosen = popupMenu(mapToGlobal(QPoint(3, m_state.H)));
+        if (chosen >= 0)
+            mnuSyst_Click(chosen);
+    }
+    emit MouseDown(vbButton(button), vbShift(mods), float(x), float(y));
+}
+
+void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global)
+{
+    emit MouseMove(vbButton(buttons), vbShift(mods), float(x), float(y));
+    if (!m_picRight)
+        createGrips();
+    m_inTitle = y < m_state.H;
+    m_hot = m_state.hitTest(x, y);
+    if (m_hot >= 0) {
+        if (m_hot == 1)
+            updateMaxToolTip();
+        setToolTip(m_state.buttons[m_hot].toolTip);
+        if (m_hot != m_drawnHot) {
+            if (m_drawnHot >= 0)
+                drawButton(m_drawnHot, TitleBarPainter::Normal);
+            if (m_pressed == -1)
+                drawButton(m_hot, TitleBarPainter::Hot);
+            else if (m_pressed == m_hot)
+                drawButton(m_hot, TitleBarPainter::Pressed);
+            setCursor(buttonCursor());
+            m_drawnHot = m_hot;
+        }
+    } else {
+        setToolTip(QString());
+        if (m_drawnHot >= 0) {
+            unsetCursor();
+            drawButton(m_drawnHot, TitleBarPainter::Normal);
+            m_drawnHot = -1;
+        }
+    }
+    if (m_WindowState == 2)
+        return;
+    if (!(buttons & Qt::LeftButton)) {
+        setGripShape(m_picRight, 0);
+        setGripShape(m_picBottom, 0);
+        return;
+    }
+    if (m_sizingMode != 0) {
+        resizeBy(x, y);
+    } else {
+        const int leftmost = m_state.leftmostButton();
+        const int Lx = leftmost >= 0 ? m_state.buttons[leftmost].left : width();
+        if (m_pressed == -1 && y < m_state.H && m_moveable && x < Lx && form()) {
+            if (!m_systemMoveTried) {
+                m_systemMoveTried = true;
+                QWindow *handle = form()->windowHandle();
+                m_selfMove = !(handle && handle->startSystemMove());
+            }
+        }
+        if (m_selfMove && form())
+            form()->move(m_pressFormPos + (global - m_pressGlobal));
+    }
+    recordRestoreBounds();
+}
+
+void qxForms::controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y, const QPoint &)
+{
+    emit MouseUp(vbButton(button), vbShift(mods), float(x), float(y));
+    const QPointer<qxForms> self(this);
+    if (button == Qt::LeftButton) {
+        const int hot = m_state.hitTest(x, y);
+        m_hot = hot;
+        if (hot >= 0 && (hot == m_pressed || m_pressed == -1)) {
+            m_pressed = -1;
+            switch (hot) {
+            case 0:
+                emit qxCloseClick();
+                if (self && m_host)
+                    m_host->unload();
+                break;
+            case 1:
+                qxWindowState(false);
+                break;
+            case 2:
+                if (m_drawnHot >= 0)
+                    drawButton(m_drawnHot, TitleBarPainter::Normal);
+                m_drawnHot = -1;
+                m_host->setWindowState(1);
+                break;
+            default: break;
+            }
+            if (!self)
+                return;
+        } else if (hot >= 0) {
+            drawButton(hot, TitleBarPainter::Hot);
+            m_drawnHot = hot;
+        } else if (m_pressed >= 0) {
+            // released away from the pressed button: it goes back to normal
+            drawButton(m_pressed, TitleBarPainter::Normal);
+            if (m_drawnHot == m_pressed)
+                m_drawnHot = -1;
+        }
+        m_pressed = -1;
+        m_systemMoveTried = m_selfMove = false;
+        emit Click();
+    } else {
+        m_pressed = -1;
+    }
+    if (button == Qt::RightButton && y < m_state.H && m_state.hitTest(x, y) < 0) {
+        const int chosen = popupMenu(mapToGlobal(QPoint(x, y)));
+        if (chosen >= 0)
+            mnuSyst_Click(chosen);
+    }
+}
+
+// ---------------------------------------------------------------- sizing grips
+
+void qxForms::createGrips()
+{
+    QWidget *f = form();
+    if (!f || !runMode())
+        return;
+    auto make = [&](const char *name) {
+        auto *g = new QWidget(f);
+        g->setObjectName(QLatin1String(name));
+        g->setAutoFillBackground(true);
+        QPalette pal = g->palette();
+        pal.setColor(QPalette::Window, gdi::toQColor(m_dark));
+        g->setPalette(pal);
+        g->setMouseTracking(true);
+        g->installEventFilter(this);
+        g->show();
+        g->raise();
+        return g;
+    };
+    m_picRight = make(kGripRight);
+    m_picBottom = make(kGripBottom);
+    placeGrips();
+}
+
+void qxForms::placeGrips()
+{
+    if (!m_picRight || !m_picBottom)
+        return;
+    const int SW = width(), SH = height(), H = m_state.H;
+    m_picRight->setGeometry(SW - 4, H + 9, 3, std::max(0, SH - (H + 10)));
+    m_picBottom->setGeometry(4, SH - 4, std::max(0, SW - 8), 3);
+    m_picRight->raise();
+    m_picBottom->raise();
+}
+
+void qxForms::setGripShape(QWidget *grip, int shape)
+{
+    if (!grip)
+        return;
+    (grip == m_picRight ? m_rightShape : m_bottomShape) = shape;
+    if (shape == 0)
+        grip->unsetCursor();
+    else
+        grip->setCursor(cursorFor(shape));
+}
+
+void qxForms::gripMouseMove(QWidget *grip, QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_WindowState == 2) {
+        setGripShape(grip, 0);
+    } else if (m_BorderStyle == 1) {
+        if (grip == m_picRight)
+            setGripShape(grip, p.y() > height() - m_state.H - 20 ? kCursorSizeNWSE : kCursorSizeWE);
+        else
+            setGripShape(grip, p.x() > width() - 15 ? kCursorSizeNWSE : kCursorSizeNS);
+    }
+    if (m_sizingMode != 0) {
+        const QPoint c = grip->pos() + p;
+        controlMouseMove(event->buttons(), event->modifiers(), c.x(), c.y(), event->globalPosition().toPoint());
+    }
+}
+
+void qxForms::resizeBy(int x, int y)
+{
+    QWidget *f = form();
+    if (!f)
+        return;
+    if (x < 130) {
+        x = 130;
+        setGripShape(m_picRight, 0);
+    }
+    if (y < m_state.H + 15) {
+        y = m_state.H + 15;
+        setGripShape(m_picBottom, 0);
+    }
+    int w = f->width(), h = f->height();
+    if (m_sizingMode == kCursorSizeNS || m_sizingMode == kCursorSizeNWSE)
+        h = y + 5;
+    if (m_sizingMode == kCursorSizeWE || m_sizingMode == kCursorSizeNWSE)
+        w = x + 5;
+    f->resize(w, h);
+    coverForm();
+    clearSurface();
+    DrawTitleBar();
+}
+
+bool qxForms::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_picRight && watched != m_picBottom)
+        return QWidget::eventFilter(watched, event);
+    auto *grip = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        gripMouseMove(grip, static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseButtonPress:
+        if (m_WindowState != 2)
+            m_sizingMode = grip == m_picRight ? m_rightShape : m_bottomShape;
+        return true;
+    case QEvent::MouseButtonRelease:
+        m_sizingMode = 0;
+        return true;
+    default:
+        return false;
+    }
+}
