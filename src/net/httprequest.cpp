@@ -13,7 +13,7 @@ namespace {
 
 // Body data buffered ahead of the reader; the transfer pauses above this, so memory stays
 // bounded whatever the body's size.
-constexpr size_t kBufferCapacity = 1024 * 1024;
+constexpr size_t kBufferCapacity = 256 * 1024;
 // How long one wait for network activity may block before the pump gets a turn.
 constexpr int kPollMs = 20;
 constexpr int kMaxRedirects = 20;
@@ -105,7 +105,7 @@ bool HttpRequest::start()
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_lowSpeedBytes));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_lowSpeedSeconds));
@@ -138,7 +138,7 @@ bool HttpRequest::start()
     if (m_headerList)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
 
-    m_buffer.reserve(kBufferCapacity + 256 * 1024);
+    m_buffer.reserve(kBufferCapacity + 64 * 1024);
     if (curl_multi_add_handle(m_session.multi(), easy) != CURLM_OK) {
         release();
         m_setupFailed = true;

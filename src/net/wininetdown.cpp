@@ -21,7 +21,7 @@ namespace {
 // Largest read handed to the request at once; a bigger Pakesize only means fewer events.
 constexpr qint64 kMaxChunk = 1024 * 1024;
 // File writes go through a buffer this large, so small chunks cost no system call each.
-constexpr size_t kFileBuffer = 256 * 1024;
+constexpr size_t kFileBuffer = 64 * 1024;
 
 int leadingNumber(const QString &text)
 {
