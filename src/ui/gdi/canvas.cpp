@@ -110,6 +110,12 @@ void Canvas::resize(int width, int height)
 void Canvas::clear()
 {
     m_image.fill(toQRgb(m_backColor));
+    if (!m_backPicture.isNull()) {
+        std::optional<QRegion> clip;
+        std::swap(clip, m_clip);
+        drawImage(0, 0, m_backPicture);
+        std::swap(clip, m_clip);
+    }
 }
 
 void Canvas::setClipRegion(const Region &clip)

@@ -99,9 +99,15 @@ public:
     Colour backColor() const { return m_backColor; }
     void setBackColor(Colour c) { m_backColor = c; }
 
-    // New size; the whole surface is cleared to the background colour.
+    // A picture kept under the drawing, like a surface's background picture: clear() paints it
+    // 1:1 at (0, 0) over the background colour. A null image removes it.
+    const QImage &backPicture() const { return m_backPicture; }
+    void setBackPicture(const QImage &picture) { m_backPicture = picture; }
+
+    // New size; the whole surface is cleared (background colour, then the background picture).
     void resize(int width, int height);
-    // Every pixel := the background colour (ignores the clip region).
+    // Every pixel := the background colour, then the background picture on top (ignores the
+    // clip region).
     void clear();
 
     // Drawing is limited to this region (besides the image bounds) until clearClip().
@@ -210,6 +216,7 @@ private:
 
     QImage m_image;
     Colour m_backColor = White;
+    QImage m_backPicture;
     std::optional<QRegion> m_clip;
 };
 

@@ -211,3 +211,19 @@ TEST(CanvasTest, ClipRegionLimitsEveryPrimitive)
     canvas.setPixel(5, 5, Red);
     EXPECT_EQ(painted(canvas), points({{0, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}, {2, 2}, {5, 5}}));
 }
+
+TEST(CanvasTest, ClearPaintsBackgroundColourThenPicture)
+{
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.fill(toQRgb(Red));
+    Canvas canvas(3, 2, Blue);
+    canvas.setBackPicture(picture);
+    canvas.setClipRegion(Region::rect(0, 0, 1, 1)); // clearing ignores the clip
+    canvas.clear();
+    EXPECT_EQ(canvas.pixel(0, 0), Red);
+    EXPECT_EQ(canvas.pixel(1, 0), Red);
+    EXPECT_EQ(canvas.pixel(2, 0), Blue);
+    EXPECT_EQ(canvas.pixel(0, 1), Blue);
+    canvas.setPixel(2, 1, Red); // the clip still holds for drawing
+    EXPECT_EQ(canvas.pixel(2, 1), Blue);
+}
