@@ -1,0 +1,388 @@
+#include "crawl/crawler.h"
+
+#include "crawl/crawlrules.h"
+#include "crawl/crawltexts.h"
+#include "net/wininetdown.h"
+#include "web/webbrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+namespace crawl {
+
+namespace {
+
+// Whether anything (a folder or a file) exists at the path.
+bool existsAt(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+// Creates one folder level; a failure is left for the transfer to meet.
+void createFolder(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir().mkdir(path);
+}
+
+} // namespace
+
+Crawler::Crawler(CrawlView &view, const QString &siteRoot, QObject *parent)
+    : QObject(parent), m_view(view), m_wd(std::make_unique<net::WininetDown>()),
+      m_browser(std::make_unique<web::WebBrowser>())
+{
+    setSiteRoot(siteRoot);
+    m_wd->setPump([this] { m_view.pump(); });
+    m_browser->setPump([this] { m_view.pump(); });
+    connect(m_wd.get(), &net::WininetDown::Progress, this, &Crawler::wd_Progress, Qt::DirectConnection);
+    connect(m_wd.get(), &net::WininetDown::Status, this, &Crawler::wd_Status, Qt::DirectConnection);
+    connect(m_wd.get(), &net::WininetDown::Error, this, &Crawler::wd_Error, Qt::DirectConnection);
+    connect(m_wd.get(), &net::WininetDown::DownloadEnd, this, &Crawler::wd_DownloadEnd, Qt::DirectConnection);
+}
+
+Crawler::~Crawler()
+{
+    m_closed = true;
+    m_IsRunning = false;
+    m_wd->bStop();
+}
+
+void Crawler::setSiteRoot(const QString &siteRoot)
+{
+    m_siteRoot = siteRoot.trimmed();
+    while (m_siteRoot.endsWith(QLatin1Char('/')))
+        m_siteRoot.chop(1);
+}
+
+QString Crawler::defaultSiteRoot()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TARVO_SITE").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStringLiteral("http://127.0.0.1:8680");
+}
+
+QString Crawler::siteRootFromArguments(const QStringList &arguments)
+{
+    QString root;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--site") && i + 1 < arguments.size())
+            root = arguments.at(++i);
+        else if (argument.startsWith(QLatin1String("--site=")))
+            root = argument.mid(7);
+    }
+    if (root.trimmed().isEmpty())
+        root = defaultSiteRoot();
+    root = root.trimmed();
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return root;
+}
+
+void Crawler::cmbStart_Click(int index)
+{
+    if (index == 0)
+        Start();
+    else if (index == 1)
+        Stop();
+}
+
+void Crawler::Start()
+{
+    if (m_closed || m_IsRunning)
+        return;
+    if (m_depth > 0) {
+        // A stopped crawl is still on the stack (this Start came through its pump): let it
+        // return first, so that two crawls never use the transfer object at once.
+        m_startPending = true;
+        return;
+    }
+    ++m_depth;
+    do {
+        m_startPending = false;
+        run();
+    } while (m_startPending && !m_closed);
+    --m_depth;
+}
+
+void Crawler::Stop()
+{
+    m_wd->bStop();
+    m_IsRunning = false;
+    if (m_closed)
+        return;
+    m_view.setStartEnabled(true);
+    m_view.setStopEnabled(false);
+    m_view.setStatus(cancelledText());
+}
+
+void Crawler::shutdown()
+{
+    m_closed = true;
+    m_IsRunning = false;
+    m_startPending = false;
+    ++m_runNumber;
+    m_wd->bStop();
+    m_browser->Stop();
+}
+
+bool Crawler::current(quint64 run) const
+{
+    return m_IsRunning && m_runNumber == run && !m_closed;
+}
+
+void Crawler::run()
+{
+    if (m_view.savePathText().isEmpty()) {
+        m_outcome = Outcome::Refused;
+        m_view.showMessage(emptySaveFolderMessage(), messageTitle());
+        return;
+    }
+    if (m_view.categoryText().isEmpty()) {
+        m_outcome = Outcome::Refused;
+        m_view.showMessage(emptyCategoryMessage(), messageTitle());
+        return;
+    }
+
+    m_view.clearList(CrawlList::Sort, 0);
+    m_view.clearList(CrawlList::Sort, 1);
+    m_view.clearList(CrawlList::Urls, 0);
+    m_view.clearList(CrawlList::Urls, 1);
+    m_view.clearList(CrawlList::OK, 0);
+    m_view.clearList(CrawlList::NG, 0);
+    m_view.clearList(CrawlList::OK, 1);
+    m_view.clearList(CrawlList::NG, 1);
+    m_subTitles.clear();
+    m_subAddresses.clear();
+    m_titles.clear();
+    m_addresses.clear();
+    m_total.clear();
+    m_succeeded = 0;
+    m_failed = 0;
+    m_CurrentIndex = 0;
+
+    m_IsRunning = true;
+    const quint64 run = ++m_runNumber;
+    m_outcome = Outcome::Stopped; // until the crawl reaches its end
+    m_view.setStartEnabled(false);
+    m_view.setStopEnabled(true);
+    m_browser->setSilent(true);
+    m_browser->setStopCheck([this, run] { return !current(run); });
+
+    // Phase A: the category page and its sub-categories.
+    if (!current(run))
+        return;
+    m_view.setStatus(phaseCategoriesText());
+    const QString categoryPage = categoryAddress(m_siteRoot, m_view.categoryText());
+    if (!loadPage(categoryPage, run))
+        return;
+    collectSubCategories(categoryPage);
+
+    // Phase B: the total the site announces.
+    if (!current(run))
+        return;
+    m_view.setStatus(phaseTotalText());
+    m_total = cutTotal(m_browser->Document().bodyHtmlText());
+    m_view.setTotalText(m_total);
+
+    // Phase C: the folders.
+    if (!current(run))
+        return;
+    m_view.setStatus(phaseFoldersText());
+    createFolders();
+
+    // Phase D: the listing pages. The previous qualifying address spans pages.
+    if (!current(run))
+        return;
+    m_view.setStatus(phaseListText());
+    const qint64 pages = pageCount(m_total);
+    QString previous;
+    for (qint64 n = 1; n <= pages; ++n) {
+        const QString address = n == 1 ? categoryPage : listingPageAddress(m_siteRoot, m_view.categoryText(), n);
+        if (!loadPage(address, run))
+            return;
+        collectResources(previous);
+        m_view.setCollectedText(QString::number(m_titles.size()));
+        m_view.selectLine(CrawlList::Urls, m_titles.size() - 1);
+        if (!current(run))
+            return;
+    }
+
+    // Phase E: the downloads.
+    if (!current(run))
+        return;
+    if (!downloadResources(run))
+        return;
+    m_IsRunning = false;
+    m_outcome = Outcome::Finished;
+    m_view.setFileValue(0);
+    m_view.setFileText(QString());
+    m_view.setStartEnabled(true);
+    m_view.setStopEnabled(false);
+    m_view.setStatus(finishedText());
+}
+
+bool Crawler::loadPage(const QString &url, quint64 run)
+{
+    m_browser->Navigate(url);
+    while (m_browser->ReadyState() != web::WebBrowser::READYSTATE_COMPLETE) {
+        if (!current(run))
+            m_browser->Stop();
+        m_view.pump();
+    }
+    return current(run);
+}
+
+void Crawler::collectSubCategories(const QString &categoryPage)
+{
+    const QString category = m_view.categoryText();
+    const web::HtmlElementCollection &all = m_browser->Document().All();
+    for (qsizetype i = 0; i < all.Length(); ++i) {
+        const web::HtmlElement element = all.Item(i);
+        if (!element.isLink())
+            continue;
+        const QString href = element.href();
+        if (!isSubCategoryLink(href, category, categoryPage))
+            continue;
+        const QString title = element.Title();
+        m_subTitles << title;
+        m_subAddresses << href;
+        m_view.appendPair(CrawlList::Sort, title, href);
+    }
+}
+
+void Crawler::collectResources(QString &previous)
+{
+    const web::HtmlElementCollection &all = m_browser->Document().All();
+    for (qsizetype i = 0; i < all.Length(); ++i) {
+        const web::HtmlElement element = all.Item(i);
+        if (!element.isLink())
+            continue;
+        const QString href = element.href();
+        if (!isResourceLink(href))
+            continue;
+        // A resource is linked twice in a row on its listing page: it is taken at its
+        // second link, with that link's title.
+        if (href == previous) {
+            const QString title = element.Title();
+            m_titles << title;
+            m_addresses << href;
+            m_view.appendPair(CrawlList::Urls, title, href);
+        }
+        previous = href;
+    }
+}
+
+void Crawler::createFolders()
+{
+    const QString savePath = m_view.savePathText();
+    if (!existsAt(savePath))
+        createFolder(savePath);
+    for (const QString &title : std::as_const(m_subTitles)) {
+        const QString folder = subCategoryFolder(m_view.savePathText(), title);
+        if (!existsAt(folder))
+            createFolder(folder);
+    }
+}
+
+bool Crawler::downloadResources(quint64 run)
+{
+    m_view.setStatus(phaseDownloadText());
+    const qint64 max = m_titles.size();
+    m_view.setOverallMax(max);
+    const qint64 end = m_addresses.size();
+    for (qint64 index = 0; index < end; ++index) {
+        m_CurrentIndex = int(index);
+        const QString title = m_titles.at(index);
+        const QString pageAddress = m_addresses.at(index);
+        m_view.selectLine(CrawlList::Urls, index);
+        m_view.setOverallValue(index + 1);
+        m_view.setOverallText(overallText(index + 1, max));
+
+        const QString folder = chooseFolder(pageAddress, m_subAddresses, m_subTitles, m_view.savePathText());
+        if (!loadPage(pageAddress, run))
+            return false;
+        const QString markup = m_browser->Document().bodyHtmlText();
+        const QString packageAddress = cutPackageAddress(markup);
+        QString fileName = title;
+        ValidFileName(fileName);
+        const QString imageAddress = cutImageAddress(markup, m_siteRoot);
+        const QString baseName = safeName(title);
+
+        if (!current(run))
+            return false;
+        m_view.pump();
+        if (!current(run))
+            return false;
+        // Without an address the transfer object would fetch its previous address again and
+        // report another resource's package as this one's: count it as failed instead.
+        const bool packageOk = !packageAddress.isEmpty()
+            && download(packageAddress, folder + fitFileName(baseName, QStringLiteral(".rar")));
+        log(packageOk, fileName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
+
+        if (!current(run))
+            return false;
+        m_view.pump();
+        if (!current(run))
+            return false;
+        if (!imageAddress.isEmpty()) {
+            const bool imageOk = download(imageAddress, folder + fitFileName(baseName, imageEnding(imageAddress)));
+            log(imageOk, fileName, imageOk ? imageOkText() : imageFailedText(), pageAddress);
+        }
+        m_view.selectLine(CrawlList::OK, m_succeeded - 1);
+
+        if (!current(run))
+            return false;
+        m_view.pump();
+        if (!current(run))
+            return false;
+    }
+    return true;
+}
+
+bool Crawler::download(const QString &url, const QString &filename)
+{
+    m_view.setFileValue(0);
+    m_wd->setURL(url);
+    m_wd->setFilename(filename);
+    return m_wd->DownloadToFile();
+}
+
+void Crawler::log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress)
+{
+    const QString line = logLine(QTime::currentTime(), fileName, result);
+    if (ok)
+        ++m_succeeded;
+    else
+        ++m_failed;
+    m_view.appendPair(ok ? CrawlList::OK : CrawlList::NG, line, pageAddress);
+}
+
+void Crawler::wd_Progress(double dbFileSize, double dbFinished, double dbSpeed)
+{
+    if (m_closed)
+        return;
+    m_view.setFileValue(progressPercent(dbFileSize, dbFinished));
+    m_view.setFileText(progressText(dbFileSize, dbFinished, dbSpeed));
+}
+
+void Crawler::wd_Status(qint32 lStatus)
+{
+    if (!m_closed)
+        m_view.setStatus(transferStatusLine(m_CurrentIndex, statusText(lStatus)));
+}
+
+void Crawler::wd_Error(qint32 lErrorCode)
+{
+    if (!m_closed)
+        m_view.setStatus(transferStatusLine(m_CurrentIndex, errorText(lErrorCode)));
+}
+
+void Crawler::wd_DownloadEnd(bool)
+{
+    // The outcome comes from DownloadToFile's result.
+}
+
+} // namespace crawl

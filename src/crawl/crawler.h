@@ -1,0 +1,119 @@
+#pragma once
+
+#include "crawl/crawlview.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace net {
+class WininetDown;
+}
+namespace web {
+class WebBrowser;
+}
+
+namespace crawl {
+
+// The crawl over one category of the site: Start validates the two input texts, collects
+// the sub-categories and the announced total from the category page, creates the folders,
+// walks the listing pages for the resource pages, then downloads each resource's package
+// and image into its sub-category's folder and logs every outcome. Stop ends it.
+//
+// Contract:
+// - Synchronous and single-threaded: Start returns when the crawl has ended (finished,
+//   stopped or refused). While it runs, the view's pump is called at every page-loading
+//   wait, after every chunk of a transfer and between resources; Stop (and a Start for a
+//   later crawl) arrive through it.
+// - A stopped crawl stays stopped: each crawl compares its run number at every check
+//   point. A Start that arrives while a stopped crawl is still unwinding runs as soon as
+//   that crawl has returned, so two crawls never share the transfer object.
+// - Every failure of a step is skipped; outcomes reach the user only as log lines and
+//   status texts through the view.
+// - The view must outlive the crawler. Do not destroy the crawler while isBusy(); call
+//   shutdown() when the front end closes, and destroy it once the crawl has unwound.
+class Crawler : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { None, Refused, Stopped, Finished };
+
+    Crawler(CrawlView &view, const QString &siteRoot, QObject *parent = nullptr);
+    ~Crawler() override;
+
+    // The site root: scheme, host and port, no trailing "/" (one is removed if given).
+    QString siteRoot() const { return m_siteRoot; }
+    void setSiteRoot(const QString &siteRoot);
+    // TARVO_SITE from the environment, else the local demo site's address.
+    static QString defaultSiteRoot();
+    // The value of "--site URL" or "--site=URL" among the program's arguments, else
+    // defaultSiteRoot(); without a trailing "/".
+    static QString siteRootFromArguments(const QStringList &arguments);
+
+    // Click of the Start (0) or Stop (1) button; other indexes do nothing.
+    void cmbStart_Click(int index);
+    void Start();
+    void Stop();
+    // The front end is closing: the crawl ends at its next check, the transfer under way
+    // ends, and nothing more is sent to the view.
+    void shutdown();
+
+    bool IsRunning() const { return m_IsRunning; }
+    // Line (from 0) of the resource being worked on.
+    int CurrentIndex() const { return m_CurrentIndex; }
+    // True while a crawl is on the call stack (running, or stopped and not yet unwound).
+    bool isBusy() const { return m_depth > 0; }
+    // How the last crawl ended, and its download counts.
+    Outcome lastOutcome() const { return m_outcome; }
+    qint64 succeeded() const { return m_succeeded; }
+    qint64 failed() const { return m_failed; }
+
+    // The resources collected by the last crawl: titles and page addresses, in order.
+    const QStringList &resourceTitles() const { return m_titles; }
+    const QStringList &resourceAddresses() const { return m_addresses; }
+
+    net::WininetDown &wd() { return *m_wd; }
+    web::WebBrowser &browser() { return *m_browser; }
+
+private slots:
+    void wd_Progress(double dbFileSize, double dbFinished, double dbSpeed);
+    void wd_Status(qint32 lStatus);
+    void wd_Error(qint32 lErrorCode);
+    void wd_DownloadEnd(bool bSuccess);
+
+private:
+    void run();
+    bool current(quint64 run) const;
+    bool loadPage(const QString &url, quint64 run);
+    void collectSubCategories(const QString &categoryAddress);
+    void collectResources(QString &previous);
+    void createFolders();
+    bool downloadResources(quint64 run);
+    bool download(const QString &url, const QString &filename);
+    void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
+
+    CrawlView &m_view;
+    QString m_siteRoot;
+    std::unique_ptr<net::WininetDown> m_wd;
+    std::unique_ptr<web::WebBrowser> m_browser;
+
+    bool m_IsRunning = false;
+    int m_CurrentIndex = 0;
+    quint64 m_runNumber = 0;
+    int m_depth = 0;
+    bool m_startPending = false;
+    bool m_closed = false;
+    Outcome m_outcome = Outcome::None;
+    qint64 m_succeeded = 0;
+    qint64 m_failed = 0;
+
+    QStringList m_subTitles;
+    QStringList m_subAddresses;
+    QStringList m_titles;
+    QStringList m_addresses;
+    QString m_total;
+};
+
+} // namespace crawl
