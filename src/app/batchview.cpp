@@ -1,0 +1,143 @@
+#include "app/batchview.h"
+
+#include <QCoreApplication>
+
+namespace {
+// The live line is redrawn at most this often (ms): a transfer reports every kilobyte.
+constexpr qint64 kLiveInterval = 100;
+}
+
+BatchView::BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live)
+    : m_category(category), m_savePath(savePath), m_out(out), m_err(err), m_live(live)
+{
+}
+
+void BatchView::write(std::FILE *stream, const QString &line)
+{
+    if (stream == m_out)
+        clearLive();
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void BatchView::printLine(const QString &text)
+{
+    write(m_out, text);
+}
+
+void BatchView::finish()
+{
+    flushCollected();
+    clearLive();
+    m_live = false;
+}
+
+void BatchView::showMessage(const QString &text, const QString &)
+{
+    clearLive();
+    write(m_err, text);
+}
+
+void BatchView::setStatus(const QString &text)
+{
+    if (text == m_status)
+        return;
+    m_status = text;
+    flushCollected();
+    write(m_out, text);
+}
+
+void BatchView::appendPair(crawl::CrawlList list, const QString &text, const QString &address)
+{
+    switch (list) {
+    case crawl::CrawlList::Sort:
+        write(m_out, QStringLiteral(u"分类: ") + text + QLatin1Char(' ') + address);
+        break;
+    case crawl::CrawlList::OK:
+    case crawl::CrawlList::NG:
+        write(m_out, text);
+        break;
+    case crawl::CrawlList::Urls:
+        break; // counted by setCollectedText
+    }
+}
+
+void BatchView::setTotalText(const QString &text)
+{
+    write(m_out, QStringLiteral(u"网站软件总数:") + text);
+}
+
+void BatchView::setCollectedText(const QString &text)
+{
+    // Reported once the listing walk is over, not after every page.
+    m_collected = text;
+    m_collectedShown = false;
+}
+
+void BatchView::flushCollected()
+{
+    if (m_collectedShown)
+        return;
+    m_collectedShown = true;
+    write(m_out, QStringLiteral(u"程序获取总数:") + m_collected);
+}
+
+void BatchView::setFileValue(int value)
+{
+    m_fileValue = value;
+}
+
+void BatchView::setFileText(const QString &text)
+{
+    m_fileText = text;
+    drawLive(false);
+}
+
+void BatchView::setOverallMax(qint64) {}
+
+void BatchView::setOverallValue(qint64) {}
+
+void BatchView::setOverallText(const QString &text)
+{
+    m_overallText = text;
+    m_fileText.clear();
+    m_fileValue = 0;
+    if (m_live)
+        drawLive(true);
+    else
+        write(m_out, QStringLiteral(u"总进度: ") + text);
+}
+
+void BatchView::drawLive(bool force)
+{
+    if (!m_live)
+        return;
+    if (!force && m_liveClock.isValid() && m_liveClock.elapsed() < kLiveInterval)
+        return;
+    m_liveClock.restart();
+    const QString line = QStringLiteral(u"当前: %1% %2  总进度: %3")
+                             .arg(m_fileValue)
+                             .arg(m_fileText.trimmed(), m_overallText);
+    const QByteArray bytes = "\r\033[K" + line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
+    std::fflush(m_out);
+    m_liveShown = true;
+}
+
+void BatchView::clearLive()
+{
+    if (!m_liveShown)
+        return;
+    std::fputs("\r\033[K", m_out);
+    std::fflush(m_out);
+    m_liveShown = false;
+    m_liveClock.invalidate();
+}
+
+void BatchView::pump()
+{
+    if (m_pumpHook)
+        m_pumpHook();
+    QCoreApplication::processEvents();
+}
