@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -672,7 +673,9 @@ void qxbutton::perform(const ButtonAction &a)
         break;
     case ButtonAction::HandCursor: setCursor(Qt::PointingHandCursor); break;
     case ButtonAction::CaptureMouse:
-        if (QWidget::mouseGrabber() != this && isVisible()) {
+        // Platforms without pointer grabs (offscreen) only warn; nothing to take there.
+        if (QWidget::mouseGrabber() != this && isVisible()
+            && QGuiApplication::platformName() != QLatin1String("offscreen")) {
             if (QWidget *old = QWidget::mouseGrabber())
                 old->releaseMouse();
             grabMouse();

@@ -102,6 +102,8 @@ public:
     // The access key of the caption, registered as Alt+key.
     void RefreshAccessKey();
     QChar accessKey() const { return m_accessKey; }
+    // The id of the Alt+key shortcut grabbed for the access key (0: none).
+    int accessKeyShortcutId() const { return m_shortcutId; }
 
     // The paint dispatcher and the style's window region.
     void Redraw();

@@ -106,7 +106,7 @@ void SkinPainter::paintSilver()
     const bool set = m_ctx.checkBoxMode && m_ctx.value;
     if (set && m_ctx.mouseDown)
         state = ButtonState::Pressed;
-    const gdi::Colour buttonText = gdi::SysButtonText;
+    const gdi::Colour buttonText = gdi::TranslateColor(gdi::SysButtonText);
 
     if (set && state != ButtonState::Pressed) {
         m_p.FillFace(rgb(254, 254, 254), m_p.faceRect());

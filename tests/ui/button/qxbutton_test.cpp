@@ -1,0 +1,358 @@
+#include "buttonfixture.h"
+
+#include "ui/button/contentpainter.h"
+#include "ui/form/stdfont.h"
+#include "ui/gdi/colour.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QShortcutEvent>
+
+using button::ButtonState;
+using gdi::rgb;
+
+namespace {
+
+const QPoint inside(40, 15);
+
+// ---- events ------------------------------------------------------------------------------
+
+using ButtonEvents = ButtonFixture;
+
+TEST_F(ButtonEvents, MouseClickRaisesItsEventsInOrder)
+{
+    moveTo(inside);
+    EXPECT_EQ(button->buttonState(), ButtonState::Hot);
+    press(inside);
+    EXPECT_EQ(button->buttonState(), ButtonState::Pressed);
+    release(inside);
+    moveTo(inside + QPoint(1, 0));
+    leave();
+    EXPECT_EQ(button->buttonState(), ButtonState::Normal);
+    // X and Y are twips of the form: 40 x 15 pixels at 15 twips per pixel.
+    EXPECT_EQ(take(), "MouseMove(0) MouseEnter MouseDown(1,0,600,225) Click MouseUp(1) MouseMove(0) MouseLeave");
+}
+
+TEST_F(ButtonEvents, ReleaseOnTheEdgeGivesNoClick)
+{
+    const QPoint edges[] = {{0, 15}, {80, 15}, {40, 30}, {40, 0}, {120, 15}};
+    for (const QPoint &p : edges) {
+        press(inside);
+        take();
+        release(p);
+        EXPECT_EQ(take(), "MouseUp(1)") << p.x() << "," << p.y();
+    }
+    press(inside);
+    take();
+    release({79, 29});
+    EXPECT_EQ(take(), "Click MouseUp(1)");
+}
+
+TEST_F(ButtonEvents, DoubleClickPressesAgainAndClicksOnRelease)
+{
+    moveTo(inside);
+    press(inside);
+    release(inside);
+    take();
+    mouse(QEvent::MouseButtonDblClick, inside);
+    EXPECT_EQ(button->buttonState(), ButtonState::Pressed);
+    release(inside);
+    EXPECT_EQ(take(), "MouseDown(1,0,600,225) DblClick Click MouseUp(1)");
+}
+
+TEST_F(ButtonEvents, SpaceClicksOnRelease)
+{
+    moveTo(inside);
+    take();
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(button->buttonState(), ButtonState::Pressed);
+    key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true);
+    key(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, true);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(button->buttonState(), ButtonState::Hot);
+    EXPECT_EQ(take(), "KeyDown(32,0) KeyDown(32,0) Click KeyUp(32,0)");
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(ButtonEvents, SpaceHeldWhileTheMouseClicksShowsPressedWithoutASecondClick)
+{
+    moveTo(inside);
+    key(QEvent::KeyPress, Qt::Key_Space);
+    press(inside);
+    take();
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(button->buttonState(), ButtonState::Pressed);
+    EXPECT_EQ(take(), "KeyUp(32,0)");
+}
+
+TEST_F(ButtonEvents, AltSpaceIsIgnored)
+{
+    moveTo(inside);
+    take();
+    key(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+    key(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(button->buttonState(), ButtonState::Hot);
+}
+
+TEST_F(ButtonEvents, EnterClicksAndOtherKeysAreReported)
+{
+    key(QEvent::KeyPress, Qt::Key_Return);
+    key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_F5);
+    key(QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(take(), "Click KeyDown(13,0) KeyDown(65,3) KeyDown(116,0)");
+}
+
+TEST_F(ButtonEvents, AccessKeyOfTheCaptionClicks)
+{
+    button->setCaption(QStringLiteral("&Start"));
+    EXPECT_EQ(button->accessKey(), QChar('s'));
+    ASSERT_NE(button->accessKeyShortcutId(), 0);
+    QShortcutEvent e(QKeySequence(QStringLiteral("Alt+S")), button->accessKeyShortcutId());
+    QApplication::sendEvent(button, &e);
+    EXPECT_EQ(take(), "Click");
+
+    button->setCaption(QStringLiteral("A&&B"));
+    EXPECT_EQ(button->accessKeyShortcutId(), 0);
+}
+
+TEST_F(ButtonEvents, CheckBoxModeTogglesOnEveryClickButNotOnEnterAsAccessKey)
+{
+    button->setCheckBoxMode(true);
+    moveTo(inside);
+    press(inside);
+    release(inside);
+    EXPECT_TRUE(button->Value());
+    button->AccessKeyPress(13);
+    button->AccessKeyPress(27);
+    EXPECT_TRUE(button->Value());
+    key(QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_TRUE(button->Value());
+    button->AccessKeyPress('s');
+    EXPECT_FALSE(button->Value());
+    EXPECT_EQ(button->buttonState(), ButtonState::Normal);
+}
+
+TEST_F(ButtonEvents, ValueIsIgnoredOutsideCheckBoxMode)
+{
+    moveTo(inside);
+    button->setValue(true);
+    EXPECT_FALSE(button->Value());
+    EXPECT_EQ(button->buttonState(), ButtonState::Normal);
+}
+
+TEST_F(ButtonEvents, DisabledButtonTakesNoInput)
+{
+    button->setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    button->AccessKeyPress('s');
+    EXPECT_EQ(take(), "");
+    // A container enabling its children reaches the property too.
+    static_cast<QWidget *>(button)->setEnabled(true);
+    EXPECT_TRUE(button->Enabled());
+}
+
+TEST_F(ButtonEvents, ParentActivationAndFocus)
+{
+    activateParent(true);
+    EXPECT_TRUE(button->machine().parentActive());
+    focus(true);
+    EXPECT_TRUE(button->machine().hasFocus());
+    activateParent(false);
+    EXPECT_FALSE(button->machine().parentActive());
+    EXPECT_FALSE(button->machine().hasFocus());
+}
+
+TEST_F(ButtonEvents, TearDownStopsWatchingTheForm)
+{
+    EXPECT_EQ(SubclassEngine::hookCount(form.get()), 1);
+    EXPECT_EQ(SubclassEngine::hookCount(button), 1);
+    delete button;
+    button = nullptr;
+    activateParent(true); // the next message lets the hook go
+    EXPECT_EQ(SubclassEngine::hookCount(form.get()), 0);
+}
+
+TEST_F(ButtonEvents, ShrinkingBelow220TwipsSnapsBack)
+{
+    button->resize(5, 40);
+    EXPECT_EQ(button->size(), QSize(15, 40));
+    button->resize(60, 3);
+    EXPECT_EQ(button->size(), QSize(60, 15));
+    EXPECT_EQ(button->surface().width(), 60);
+    EXPECT_EQ(button->surface().height(), 15);
+}
+
+// ---- properties --------------------------------------------------------------------------
+
+using ButtonProperties = ButtonFixture;
+
+TEST_F(ButtonProperties, StyleDefaults)
+{
+    const gdi::Colour face = gdi::TranslateColor(gdi::SysButtonFace);
+    const gdi::Colour text = gdi::TranslateColor(gdi::SysButtonText);
+    const struct {
+        int style;
+        gdi::Colour back, fore;
+        bool focusRect;
+    } cases[] = {
+        {0, face, text, true},
+        {1, face, text, true},
+        {2, rgb(236, 235, 231), text, false},
+        {3, face, text, false},
+        {4, rgb(227, 227, 227), text, false},
+        {5, rgb(0, 109, 170), gdi::White, true},
+        {6, rgb(213, 214, 225), text, true},
+        {7, rgb(173, 209, 255), text, false},
+        {8, face, text, false},
+        {9, face, text, false},
+        {10, rgb(173, 209, 255), text, false},
+        {11, face, text, false},
+        {12, face, text, false},
+        {13, rgb(202, 225, 252), text, false},
+        {14, rgb(208, 208, 208), text, false},
+        {15, rgb(167, 202, 230), text, true},
+    };
+    for (const auto &c : cases) {
+        button->setButtonStyle(c.style);
+        EXPECT_EQ(button->BackColor(), c.back) << c.style;
+        EXPECT_EQ(button->ForeColor(), c.fore) << c.style;
+        EXPECT_EQ(button->ShowFocusRect(), c.focusRect) << c.style;
+    }
+    // Beyond 15: BackColor stays, the rest as for a plain button.
+    button->setButtonStyle(5);
+    button->setButtonStyle(16);
+    EXPECT_EQ(button->BackColor(), rgb(0, 109, 170));
+    EXPECT_EQ(button->ForeColor(), text);
+    EXPECT_FALSE(button->ShowFocusRect());
+}
+
+TEST_F(ButtonProperties, NewControlTakesStyleZeroAndItsName)
+{
+    qxbutton b(host.get(), form.get());
+    b.setObjectName(QStringLiteral("cmbSave"));
+    b.InitProperties();
+    EXPECT_EQ(b.ButtonStyle(), 0);
+    EXPECT_EQ(b.Caption(), QStringLiteral("cmbSave"));
+    EXPECT_TRUE(b.ShowFocusRect());
+    EXPECT_EQ(b.MaskColor(), 0xE0E0E0u);
+    EXPECT_EQ(b.PictureAlign(), 1);
+    EXPECT_EQ(b.CaptionAlign(), 1);
+}
+
+TEST_F(ButtonProperties, AbsentEntriesReadTheirDefaultsWithoutStyleDefaults)
+{
+    qxbutton b(host.get(), form.get());
+    b.ReadProperties(form::PropertyBag());
+    EXPECT_EQ(b.ButtonStyle(), 1);
+    EXPECT_FALSE(b.ShowFocusRect());
+    EXPECT_EQ(b.Caption(), QStringLiteral("qxbutton"));
+    EXPECT_EQ(b.BackColor(), gdi::TranslateColor(gdi::SysButtonFace));
+
+    form::PropertyBag bag;
+    bag.writeProperty(QStringLiteral("ButtonStyle"), 5);
+    qxbutton c(host.get(), form.get());
+    c.ReadProperties(bag);
+    // Style 5's own colours are not applied on a load.
+    EXPECT_EQ(c.BackColor(), gdi::TranslateColor(gdi::SysButtonFace));
+    EXPECT_EQ(c.ForeColor(), gdi::TranslateColor(gdi::SysButtonText));
+}
+
+TEST_F(ButtonProperties, StoredPropertiesRoundTripThroughTheDataForm)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+
+    button->setButtonStyle(7);
+    button->setShowFocusRect(true);
+    auto font = form::StdFont::create(QFont(QStringLiteral("Tahoma")));
+    font->setSize(11);
+    font->setBold(true);
+    button->setFont(font);
+    button->setBackColor(0x8000000Fu);
+    button->setCaption(QStringLiteral("开始&S"));
+    button->setForeColor(rgb(1, 2, 3));
+    button->setCheckBoxMode(true);
+    button->setValue(true);
+    button->setHandPointer(true);
+    button->setPicture(button::asBitmap(picture));
+    button->setPictureHover(button::asIcon(icon));
+    button->setPictureAlign(6);
+    button->setPictureSize(2);
+    button->setUseMaskColor(true);
+    button->setMaskColor(rgb(255, 0, 255));
+    button->setCaptionAlign(2);
+    button->setMousePointer(11);
+
+    form::PropertyBag bag;
+    button->WriteProperties(bag);
+    EXPECT_EQ(bag.names(), QStringList({"ButtonStyle", "ShowFocusRect", "Font", "BackColor", "Caption", "ForeColor",
+                                        "CheckBoxMode", "Value", "MousePointer", "HandPointer", "Picture",
+                                        "PictureHover", "PictureAlign", "pictureSize", "UseMaskCOlor", "MaskColor",
+                                        "CaptionAlign"}));
+
+    const QByteArray json = QJsonDocument(bag.toJson().toArray()).toJson();
+    const form::PropertyBag back = form::PropertyBag::fromJson(QJsonDocument::fromJson(json).array());
+    qxbutton b(host.get(), form.get());
+    b.ReadProperties(back);
+    EXPECT_EQ(b.ButtonStyle(), 7);
+    EXPECT_TRUE(b.ShowFocusRect());
+    EXPECT_EQ(b.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(b.Font()->Size(), 11);
+    EXPECT_TRUE(b.Font()->Bold());
+    EXPECT_EQ(b.BackColor(), 0x8000000Fu);
+    EXPECT_EQ(b.Caption(), QStringLiteral("开始&S"));
+    EXPECT_EQ(b.accessKey(), QChar('s'));
+    EXPECT_EQ(b.ForeColor(), rgb(1, 2, 3));
+    EXPECT_TRUE(b.CheckBoxMode());
+    EXPECT_TRUE(b.Value());
+    EXPECT_TRUE(b.HandPointer());
+    EXPECT_EQ(button::pictureTypeOf(b.Picture()), button::PictureType::Bitmap);
+    EXPECT_EQ(button::pictureTypeOf(b.PictureHover()), button::PictureType::Icon);
+    EXPECT_EQ(b.Picture().pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(b.PictureAlign(), 6);
+    EXPECT_EQ(b.PictureSize(), 2);
+    EXPECT_TRUE(b.UseMaskColor());
+    EXPECT_EQ(b.MaskColor(), rgb(255, 0, 255));
+    EXPECT_EQ(b.CaptionAlign(), 2);
+    EXPECT_EQ(b.MousePointer(), 11);
+
+    // Defaults are left out; the caption's own default on the write side is "qxbutton1".
+    qxbutton plain(host.get(), form.get());
+    plain.ReadProperties(form::PropertyBag());
+    plain.setCaption(QStringLiteral("qxbutton1"));
+    form::PropertyBag plainBag;
+    plain.WriteProperties(plainBag);
+    EXPECT_TRUE(plainBag.isEmpty()) << plainBag.names().join(",").toStdString();
+}
+
+TEST_F(ButtonProperties, ChangesAreAnnouncedUnderTheirStoredNames)
+{
+    button->setCheckBoxMode(true);
+    button->setCaption(QStringLiteral("x"));
+    EXPECT_EQ(host->changedProperties().mid(host->changedProperties().size() - 3),
+              QStringList({"cmdTest.Value", "cmdTest.CheckBoxMode", "cmdTest.Caption"}));
+}
+
+TEST_F(ButtonProperties, FontChangesRepaint)
+{
+    button->setCaption(QStringLiteral("Wide caption"));
+    const QImage before = button->surface().image();
+    button->Font()->setSize(14);
+    EXPECT_NE(button->surface().image(), before);
+}
+
+TEST_F(ButtonProperties, MouseIconSetsTheCustomPointer)
+{
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::black);
+    button->setMouseIcon(icon);
+    EXPECT_EQ(button->MousePointer(), 99);
+    button->setMouseIcon(QImage());
+    EXPECT_EQ(button->MousePointer(), 0);
+}
+
+} // namespace
