@@ -155,7 +155,6 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
     if (m_host)
         m_font = m_host->ambientFont();
     m_font.setBold(true);
-    setFont(m_font);
     TitleBarHeightSetup();
     relayoutToTitleBar();
     m_backColor = backgroundFor();
@@ -213,7 +212,6 @@ void qxForms::InitProperties()
     if (m_host)
         m_font = m_host->ambientFont();
     m_font.setBold(true);
-    setFont(m_font);
     if (m_host) {
         m_host->setBorderStyle(0);
         m_host->setShowInTaskbar(true);
