@@ -832,7 +832,9 @@ void qxForms::startMoveOrSize(bool sizeMode)
     if (!f)
         return;
     const QRect g = f->geometry();
-    const QPoint aim = sizeMode ? g.center() : QPoint(g.left() + g.width() / 2, g.top() + 16);
+    // the middle of the title bar: 240 twips below the top
+    const int barMiddle = m_host ? m_host->twips().pixelsY(240) : 16;
+    const QPoint aim = sizeMode ? g.center() : QPoint(g.left() + g.width() / 2, g.top() + barMiddle);
     grabMouse();
     QCursor::setPos(aim.x(), QCursor::pos().y());
     QCursor::setPos(aim);
