@@ -1,0 +1,22 @@
+#pragma once
+
+#include <Qt>
+
+class QKeyEvent;
+
+namespace controls {
+
+// The platform's numbers that the controls' mouse and key events carry.
+
+// Button: 1 left, 2 right, 4 middle (ORed).
+int mouseButtonCode(Qt::MouseButtons buttons);
+// Shift: 1 Shift, 2 Ctrl, 4 Alt (ORed).
+int shiftCode(Qt::KeyboardModifiers modifiers);
+// The virtual key code of a key (letters and digits as their upper-case character, Enter 13,
+// Escape 27, arrows 37..40, F1 112, ...); 0 for keys without one.
+int keyCode(const QKeyEvent *event);
+// The character code a key press types (KeyAscii): Enter 13, Backspace 8, Escape 27, the
+// character's code for printable text; 0 when the press types nothing.
+int keyAscii(const QKeyEvent *event);
+
+} // namespace controls

@@ -1,0 +1,276 @@
+#include "ui/controls/xptext.h"
+
+#include "ui/controls/inputcodes.h"
+#include "ui/controls/numbertext.h"
+#include "ui/form/controlfactory.h"
+#include "ui/form/formhost.h"
+#include "ui/form/propertybag.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr gdi::Colour kBorderEnabled = gdi::rgb(127, 157, 185);
+constexpr gdi::Colour kBorderDisabled = gdi::rgb(192, 192, 192);
+
+const QString kEnabled = QStringLiteral("Enabled");
+const QString kLocked = QStringLiteral("Locked");
+const QString kText = QStringLiteral("Text");
+const QString kDecimal = QStringLiteral("Decimal");
+const QString kLargeChange = QStringLiteral("LargeChange");
+const QString kValue = QStringLiteral("Value");
+const QString kFont = QStringLiteral("Font");
+const QString kStoredText = QStringLiteral("Text1");
+
+QColor drawable(gdi::Colour c)
+{
+    const gdi::Colour t = gdi::TranslateColor(c);
+    return gdi::toQColor(t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t);
+}
+
+} // namespace
+
+xpText::xpText(QWidget *parent, form::FormHost *host)
+    : QWidget(parent)
+    , m_host(host)
+    , m_borderColour(kBorderEnabled)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_txtSpin = new QLineEdit(this);
+    m_txtSpin->setObjectName(QStringLiteral("TxtSpin"));
+    m_txtSpin->setFrame(false);
+    m_txtSpin->setText(QStringLiteral("0"));
+    m_txtSpin->installEventFilter(this);
+    connect(m_txtSpin, &QLineEdit::textChanged, this, [this] { emit Change(); });
+    m_font = form::StdFont::create(ambientFont());
+    applyFont();
+    applyColours();
+    layoutParts();
+}
+
+void xpText::registerType(form::ControlFactory &factory)
+{
+    factory.registerType(QStringLiteral("xpText"),
+                         [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
+                             auto *field = new xpText(parent, host);
+                             field->setObjectName(layout.index >= 0
+                                                      ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
+                                                      : layout.name);
+                             field->ReadProperties(layout.properties);
+                             return field;
+                         });
+}
+
+QString xpText::Text() const
+{
+    return m_txtSpin->text();
+}
+
+void xpText::setText(const QString &text)
+{
+    m_txtSpin->setText(text);
+    changed("Text");
+}
+
+double xpText::Value() const
+{
+    return controls::numberPrefix(m_txtSpin->text());
+}
+
+void xpText::setValue(double value)
+{
+    m_txtSpin->setText(controls::numberText(value));
+    changed("Value");
+}
+
+void xpText::setLocked(bool locked)
+{
+    m_locked = locked;
+    m_txtSpin->setReadOnly(locked);
+    changed("Locked");
+}
+
+void xpText::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    QWidget::setEnabled(enabled);
+    m_txtSpin->setEnabled(enabled);
+    m_borderColour = enabled ? kBorderEnabled : kBorderDisabled;
+    redraw();
+    changed("Enabled");
+}
+
+void xpText::setLargeChange(double value)
+{
+    m_largeChange = value;
+    changed("LargeChange");
+}
+
+void xpText::setDecimal(qint16 value)
+{
+    m_decimal = value;
+    changed("Decimal");
+}
+
+void xpText::setFont(const form::FontRef &font)
+{
+    m_font = font ? font : form::StdFont::create(ambientFont());
+    applyFont();
+    layoutParts();
+    changed("Font");
+}
+
+void xpText::setBackColor(gdi::Colour c)
+{
+    m_backColor = c;
+    applyColours();
+    redraw();
+    changed("BackColor");
+}
+
+void xpText::changed(const char *name)
+{
+    if (m_host)
+        m_host->propertyChanged(objectName(), QString::fromLatin1(name));
+}
+
+form::Twips xpText::twips() const
+{
+    return m_host ? m_host->twips() : form::Twips();
+}
+
+QFont xpText::ambientFont() const
+{
+    return m_host ? m_host->ambientFont() : QWidget::font();
+}
+
+void xpText::applyFont()
+{
+    disconnect(m_fontConnection);
+    m_fontConnection = connect(m_font.data(), &form::StdFont::FontChanged, this, [this](const QString &) {
+        m_txtSpin->setFont(m_font->toQFont());
+        layoutParts();
+    });
+    m_txtSpin->setFont(m_font->toQFont());
+}
+
+void xpText::applyColours()
+{
+    QPalette pal = m_txtSpin->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Base, drawable(m_backColor));
+    m_txtSpin->setPalette(pal);
+}
+
+void xpText::layoutParts()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const form::Twips tw = twips();
+    int w = width();
+    if (tw.toTwipsX(w) < 400)
+        w = tw.pixelsX(400);
+    const int h = tw.pixelsY(315);
+    if (w != width() || h != height())
+        resize(w, h);
+    const double widthTwips = tw.toTwipsX(w);
+    double top = 60;
+    if (m_font->Size() > 8)
+        top -= std::trunc(m_font->Size() - 8) * 15;
+    const int boxTop = tw.pixelsY(top);
+    // The box is high enough for its font, within the border.
+    const int boxHeight = std::clamp(std::max(tw.pixelsY(240), QFontMetrics(m_txtSpin->font()).height() + 2), 1,
+                                     std::max(1, h - 1 - std::max(boxTop, 0)));
+    m_txtSpin->setGeometry(tw.pixelsX(75), boxTop, std::max(0, tw.pixelsX(widthTwips - 111)), boxHeight);
+    m_inLayout = false;
+    redraw();
+}
+
+void xpText::redraw()
+{
+    if (m_canvas.width() != width() || m_canvas.height() != height())
+        m_canvas.resize(width(), height());
+    m_canvas.setBackColor(gdi::fromQColor(drawable(m_backColor)));
+    m_canvas.clear();
+    m_canvas.frameRect({0, 0, width(), height()}, m_borderColour);
+    update();
+}
+
+void xpText::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_canvas.image(), event->rect());
+}
+
+void xpText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+bool xpText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_txtSpin && event->type() == QEvent::KeyPress) {
+        const int ascii = controls::keyAscii(static_cast<QKeyEvent *>(event));
+        if (ascii != 0)
+            emit KeyPress(ascii);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void xpText::InitProperties()
+{
+    m_enabled = true;
+    QWidget::setEnabled(true);
+    m_txtSpin->setEnabled(true);
+    m_borderColour = kBorderEnabled;
+    m_locked = false;
+    m_txtSpin->setReadOnly(false);
+    m_txtSpin->setText(QStringLiteral("0"));
+    m_decimal = 0;
+    m_largeChange = 1;
+    m_font = form::StdFont::create(ambientFont());
+    applyFont();
+    layoutParts();
+}
+
+void xpText::ReadProperties(const form::PropertyBag &bag)
+{
+    bool ok = false;
+    if (const bool b = bag.readBool(kEnabled, true, &ok); ok)
+        setEnabled(b);
+    if (const bool b = bag.readBool(kLocked, false, &ok); ok)
+        setLocked(b);
+    if (const QString s = bag.readString(kText, kStoredText, &ok); ok)
+        setText(s);
+    if (const int i = bag.readInt(kDecimal, 0, &ok); ok)
+        m_decimal = static_cast<qint16>(i);
+    if (const double d = bag.readDouble(kLargeChange, 1, &ok); ok)
+        m_largeChange = d;
+    // The stored "Value" repeats the number of the text read above; writing it back through
+    // setValue would replace a text such as a folder path by "0", so it is not applied.
+    if (const QFont f = bag.readFont(kFont, ambientFont(), &ok); ok) {
+        m_font = form::StdFont::create(f);
+        applyFont();
+    }
+    layoutParts();
+}
+
+void xpText::WriteProperties(form::PropertyBag &bag) const
+{
+    bag.writeProperty(kEnabled, m_enabled, true);
+    bag.writeProperty(kLocked, m_locked, false);
+    bag.writeProperty(kText, Text(), kStoredText);
+    bag.writeProperty(kDecimal, int(m_decimal), 0);
+    bag.writeProperty(kLargeChange, m_largeChange, 1.0);
+    bag.writeProperty(kValue, Value(), 0.0);
+    bag.writeProperty(kFont, m_font->toQFont(), ambientFont());
+}

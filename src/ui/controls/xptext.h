@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/form/stdfont.h"
+#include "ui/form/twips.h"
+#include "ui/gdi/canvas.h"
+#include "ui/gdi/colour.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace form {
+class ControlFactory;
+class FormHost;
+class PropertyBag;
+} // namespace form
+
+// The toolkit's one-line text field: a Qt line edit (so any input method, Chinese included,
+// works) inside a one-pixel border whose colour shows whether the field is enabled. The field is
+// at least 400 twips wide and always 315 twips high; the text box sits 75 twips in and 60 down
+// (higher for fonts above 8 points) and is 111 twips narrower than the field. Text can also be
+// read and written as a number (Value).
+//
+// Property writes tell the form host (when there is one) the stored name. Change and KeyPress
+// come from the text box, synchronously.
+class xpText : public QWidget
+{
+    Q_OBJECT
+public:
+    // A new field shows "0", enabled, in the host's ambient font (the widget's font without a
+    // host). The host is not owned and must outlive the control.
+    explicit xpText(QWidget *parent = nullptr, form::FormHost *host = nullptr);
+
+    // Registers the type "xpText": the creator names the control and reads its stored
+    // properties.
+    static void registerType(form::ControlFactory &factory);
+
+    QString Text() const;
+    void setText(const QString &text);
+    // Reading: the leading number of the text (0 when there is none). Writing: the text
+    // becomes the number's decimal form (up to 15 significant digits, "2.5", "1E+20").
+    double Value() const;
+    void setValue(double value);
+    bool Locked() const { return m_locked; }
+    void setLocked(bool locked);
+    // Hides QWidget::setEnabled on purpose: the border colour follows.
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    double LargeChange() const { return m_largeChange; }
+    void setLargeChange(double value);
+    // The stored "Decimal" value: kept and saved, no effect.
+    qint16 decimal() const { return m_decimal; }
+    void setDecimal(qint16 value);
+    form::FontRef Font() const { return m_font; }
+    void setFont(const form::FontRef &font);
+    gdi::Colour BackColor() const { return m_backColor; }
+    void setBackColor(gdi::Colour c);
+    // The control's window.
+    QWidget *hWnd() { return this; }
+
+    // The parts, for the form and for tests.
+    QLineEdit *TxtSpin() const { return m_txtSpin; }
+    gdi::Colour borderColour() const { return m_borderColour; }
+    const gdi::Canvas &canvas() const { return m_canvas; }
+
+    void InitProperties();
+    void ReadProperties(const form::PropertyBag &bag);
+    void WriteProperties(form::PropertyBag &bag) const;
+
+signals:
+    void Change();
+    void KeyPress(int KeyAscii);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutParts();
+    void redraw();
+    void applyFont();
+    void applyColours();
+    void changed(const char *name);
+    form::Twips twips() const;
+    QFont ambientFont() const;
+
+    form::FormHost *m_host = nullptr;
+    QLineEdit *m_txtSpin = nullptr;
+    form::FontRef m_font;
+    QMetaObject::Connection m_fontConnection;
+    gdi::Colour m_backColor = gdi::White;
+    gdi::Colour m_borderColour;
+    bool m_locked = false;
+    bool m_enabled = true;
+    double m_largeChange = 1;
+    qint16 m_decimal = 0;
+    bool m_inLayout = false;
+    gdi::Canvas m_canvas;
+};
