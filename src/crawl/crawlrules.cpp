@@ -7,8 +7,9 @@
 namespace crawl {
 
 namespace {
-// Longest file or folder name, in bytes, that Linux file systems take.
-constexpr int kMaxNameBytes = 255;
+// Longest file or folder name, in bytes: Linux file systems take 255, and the transfer
+// object writes into the name + ".part" until the body is complete.
+constexpr int kMaxNameBytes = 255 - 5;
 } // namespace
 
 QString categoryAddress(const QString &siteRoot, const QString &category)

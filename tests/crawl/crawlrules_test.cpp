@@ -140,18 +140,18 @@ TEST(CrawlFolders, LongNamesAreShortenedKeepingTheirEnding)
     const QString longTitle = QString(300, QChar(u'资'));      // 900 bytes in UTF-8
     const QString name = fitFileName(longTitle, QStringLiteral(".rar"));
     EXPECT_TRUE(name.endsWith(QLatin1String(".rar")));
-    EXPECT_LE(name.toUtf8().size(), 255);
-    EXPECT_GE(name.toUtf8().size(), 252);
+    EXPECT_LE(name.toUtf8().size() + 5, 255); // room for the transfer's ".part"
+    EXPECT_GE(name.toUtf8().size(), 247);
     EXPECT_TRUE(name.startsWith(QString(80, QChar(u'资'))));
 
     // A character outside the basic plane is never cut in half.
     const QString emoji = QString::fromUtf16(u"\U0001F600").repeated(100); // 400 bytes
     const QString cut = fitFileName(emoji, QStringLiteral(".jpg"));
-    EXPECT_EQ(cut, QString::fromUtf16(u"\U0001F600").repeated(62) + QStringLiteral(".jpg"));
+    EXPECT_EQ(cut, QString::fromUtf16(u"\U0001F600").repeated(61) + QStringLiteral(".jpg"));
 
     EXPECT_EQ(fitFileName(QStringLiteral("short"), QStringLiteral(".rar")), QStringLiteral("short.rar"));
     const QString folder = subCategoryFolder(QStringLiteral("/s/"), QString(200, QChar(u'类')));
-    EXPECT_LE(folder.mid(3).chopped(1).toUtf8().size(), 255);
+    EXPECT_LE(folder.mid(3).chopped(1).toUtf8().size(), 250);
 }
 
 TEST(CrawlCutting, PackageAddress)

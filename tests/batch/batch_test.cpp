@@ -1,0 +1,307 @@
+#include "demoserver.h"
+#include "sitemodel.h"
+#include "support/testsupport.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+QString q(const std::string &s) { return QString::fromStdString(s); }
+
+struct BatchRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment environment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TARVO_SITE"));
+    return env;
+}
+
+BatchRun runBatch(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(TARVO_BATCH), arguments);
+    BatchRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QStringList filesUnder(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool holdsSiteBytes(const QString &path, std::uint64_t size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (std::uint64_t(bytes.size()) != size)
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != demosite::fileByte(std::uint64_t(i)))
+            return false;
+    }
+    return true;
+}
+
+class BatchTest : public ::testing::Test
+{
+protected:
+    void startSite(const demosite::SiteSettings &settings = {})
+    {
+        m_server = std::make_unique<demosite::DemoServer>(settings);
+        ASSERT_TRUE(m_server->start());
+        m_root = q(m_server->root());
+        m_model = std::make_unique<demosite::SiteModel>(settings);
+    }
+
+    QTemporaryDir m_dir{testsupport::buildDir() + QStringLiteral("/batch-XXXXXX")};
+    std::unique_ptr<demosite::DemoServer> m_server;
+    std::unique_ptr<demosite::SiteModel> m_model;
+    QString m_root;
+};
+
+TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{12, 2, true, {}};
+    startSite(settings);
+    const QString save = m_dir.path() + QStringLiteral("/vb/");
+    const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", m_root});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_FALSE(run.out.contains(QLatin1Char('\r'))); // no live line when the output is no terminal
+
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), QStringLiteral("site: ") + m_root);
+    EXPECT_EQ(lines.value(1), QStringLiteral(u"状态栏: 正在获取网站资源类别..."));
+    for (const auto &sub : m_model->subcategories("VB"))
+        EXPECT_TRUE(lines.contains(QStringLiteral(u"分类: ") + q(sub.title) + QLatin1Char(' ') + m_root + q(sub.path)));
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"网站软件总数:12")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"程序获取总数:12")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"总进度: 12/12")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"状态栏: No.7 下载结束...")));
+    EXPECT_EQ(lines.value(lines.size() - 2), QStringLiteral(u"状态栏: 下载任务已全部完成."));
+
+    // One log line per download, as the lists get them, in the order of the downloads.
+    const QRegularExpression logLine(QStringLiteral(u"^\\[\\d\\d:\\d\\d:\\d\\d\\](.*) (资源|图片)下载成功!$"));
+    QStringList logged;
+    for (const QString &line : lines) {
+        const auto match = logLine.match(line);
+        if (match.hasMatch())
+            logged << match.captured(1) + QLatin1Char('|') + match.captured(2);
+    }
+    QStringList expected;
+    QStringList files;
+    for (const auto &r : m_model->resources("VB")) {
+        expected << q(r.title) + QStringLiteral(u"|资源") << q(r.title) + QStringLiteral(u"|图片");
+        const QString folder = q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');
+        files << folder + q(r.title) + QStringLiteral(".rar") << folder + q(r.title) + q(r.imagePath).right(4);
+        EXPECT_TRUE(holdsSiteBytes(save + files[files.size() - 2], r.packageSize));
+        EXPECT_TRUE(holdsSiteBytes(save + files.last(), r.imageSize));
+    }
+    EXPECT_EQ(logged, expected);
+    files.sort();
+    EXPECT_EQ(filesUnder(save), files);
+}
+
+TEST_F(BatchTest, FailedDownloadsGiveExitStatusOne)
+{
+    startSite();
+    // Without a trailing separator, and relative to the working folder: still the save folder.
+    const BatchRun run = runBatch({"--category", "PHP", "--save", "php", "--site", m_root}, m_dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.count(QStringLiteral(u" 资源下载失败!")), 2);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(u"下载成功: 61  下载失败: 2")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"php"});
+    EXPECT_GT(filesUnder(m_dir.path() + QStringLiteral("/php")).size(), 50);
+}
+
+TEST_F(BatchTest, BadInputAndInformation)
+{
+    struct Case { QStringList arguments; int exitCode; const char16_t *out; const char16_t *err; };
+    const Case cases[] = {
+        {{}, 2, u"", u"下载地址不能为空!"},
+        {{"--category", "VB"}, 2, u"", u"下载地址不能为空!"},
+        {{"--save", "/tmp/tarvo-unused/"}, 2, u"", u"请选择下载类别!"},
+        {{"--category", "", "--save", ""}, 2, u"", u"下载地址不能为空!"},
+        {{"--category"}, 2, u"", u"--category needs a value"},
+        {{"--bogus"}, 2, u"", u"unknown argument: --bogus"},
+        {{"--help"}, 0, u"Usage: tarvo-batch --category CATEGORY --save DIR [--site URL]", u""},
+        {{"--version"}, 0, u"tarvo-batch 1.2.0108", u""},
+    };
+    for (const Case &c : cases) {
+        const BatchRun run = runBatch(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.contains(QString::fromUtf16(c.out))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf16(c.err))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/tarvo-unused")));
+
+    // The site root: --site, else TARVO_SITE, else the demo site's default address.
+    const BatchRun defaults = runBatch({"--category", "VB"});
+    EXPECT_TRUE(defaults.out.startsWith(QStringLiteral("site: http://127.0.0.1:8680\n")));
+    QProcess process;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("TARVO_SITE"), QStringLiteral("http://127.0.0.2:9/"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TARVO_BATCH), {"--category", "VB"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("site: http://127.0.0.2:9\n"));
+}
+
+TEST_F(BatchTest, CtrlCStopsTheCrawlLikeTheStopButton)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{12, 2, true, {{1, demosite::Fault::SlowPackage}}};
+    startSite(settings);
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(TARVO_BATCH),
+                  {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb/"), "--site", m_root});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(QStringLiteral(u"No.2 开始接收数据...").toUtf8()) && clock.elapsed() < 20000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    out += process.readAllStandardOutput();
+    const QString text = QString::fromUtf8(out);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: 下载任务取消.\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: No.2 下载被中止...\n")));
+    EXPECT_EQ(text.count(QStringLiteral(u" 资源下载失败!\n")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral(u"下载任务已全部完成.")));
+    EXPECT_FALSE(text.contains(QStringLiteral(u"总进度: 3/12")));
+}
+
+// A site whose names try to leave the save folder, and a title longer than a file name may be.
+class HostileSite
+{
+public:
+    HostileSite()
+    {
+        m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+            serve(request.path, response);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~HostileSite()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    static QString longTitle() { return QString(100, QChar(u'长')) + QStringLiteral(" v1"); }
+
+private:
+    void serve(const std::string &path, httplib::Response &response)
+    {
+        const QString siteRoot = root();
+        auto link = [](const char *href, const QString &title) {
+            return QStringLiteral("<a href=\"%1\" title=\"x\">x</a><a href=\"%1\" title=\"%2\">x</a>\n")
+                .arg(QLatin1String(href), title.toHtmlEscaped());
+        };
+        QString page;
+        if (path == "/Code/VB/") {
+            page = QStringLiteral(u"<a href=\"/Code/VB/up/\" title=\"..\">up</a>"
+                                  u"<a href=\"/Code/VB/out/\" title=\"../../escaped\">out</a>"
+                                  u"<p>总数：3</p>\n")
+                + link("/Code/VB/up/1.html", longTitle()) + link("/Code/VB/out/2.html", QStringLiteral("../../../outside"))
+                + link("/Code/VB/none/3.html", QStringLiteral("/tmp/abs"));
+        } else if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0) {
+            const char n = path[path.size() - 6];
+            static const char *images[] = {"/i/1/..", "/i/2/../x", "/i/3.png"};
+            page = QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1/p/%2\">d</a>"
+                                  "<img id=\"SoftimgID\" src=\"%3\">")
+                       .arg(siteRoot).arg(QLatin1Char(n)).arg(QLatin1String(images[n - '1']));
+        } else {
+            response.set_content("bytes of " + path, "application/octet-stream");
+            return;
+        }
+        response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
+    }
+
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
+{
+    HostileSite site;
+    const QString save = m_dir.path() + QStringLiteral("/inner/save");
+    ASSERT_TRUE(QDir().mkpath(save));
+    const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", site.root()});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+
+    // The long title is cut to fit, keeping its ending; ".." names become underscores.
+    const QStringList files = filesUnder(save);
+    ASSERT_EQ(files.size(), 6) << files.join(QLatin1Char('\n')).toStdString();
+    QStringList longOnes;
+    for (const QString &f : files) {
+        if (f.startsWith(QLatin1String("__/")))
+            longOnes << f.mid(3);
+    }
+    ASSERT_EQ(longOnes.size(), 2);
+    for (const QString &name : longOnes) {
+        EXPECT_TRUE(name.startsWith(QString(80, QChar(u'长'))));
+        EXPECT_LE(name.toUtf8().size() + 5, 255); // the transfer's ".part" name fits as well
+    }
+    longOnes.sort();
+    EXPECT_TRUE(longOnes[0].endsWith(QLatin1String(".rar")));
+    EXPECT_TRUE(longOnes[1].endsWith(QLatin1String("1_..")));
+    EXPECT_TRUE(files.contains(QStringLiteral(".._.._escaped/.._.._.._outside.rar")));
+    EXPECT_TRUE(files.contains(QStringLiteral(".._.._escaped/.._.._.._outside.._x")));
+    EXPECT_TRUE(files.contains(QStringLiteral("_tmp_abs.rar")));
+    EXPECT_TRUE(files.contains(QStringLiteral("_tmp_abs.png")));
+    // Nothing was written anywhere else.
+    EXPECT_EQ(filesUnder(m_dir.path()).size(), 6);
+    EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/inner")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"save"});
+}
+
+} // namespace
