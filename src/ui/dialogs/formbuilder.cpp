@@ -1,0 +1,39 @@
+#include "ui/dialogs/formbuilder.h"
+
+#include "ui/form/controlfactory.h"
+#include "ui/form/formhost.h"
+
+#include <QWidget>
+
+#include <cstdio>
+
+namespace dialogs {
+
+form::FormLayout FormBuilder::load(const QString &path)
+{
+    QString error;
+    std::optional<form::FormLayout> layout = form::loadFormLayout(path, &error);
+    if (!layout) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(error));
+        return form::FormLayout();
+    }
+    return *layout;
+}
+
+QMap<QString, QWidget *> FormBuilder::build(const form::FormLayout &layout, QWidget *formWidget,
+                                            const form::ControlFactory &factory, form::FormHost *host)
+{
+    const form::Twips twips = host ? host->twips() : form::Twips();
+    if (layout.properties.contains(QStringLiteral("Font")))
+        formWidget->setFont(layout.properties.readFont(QStringLiteral("Font"), formWidget->font()));
+    formWidget->setWindowTitle(layout.caption);
+    formWidget->resize(twips.pixelsX(layout.width), twips.pixelsY(layout.height));
+    QStringList skipped;
+    QMap<QString, QWidget *> controls = factory.createAll(layout, formWidget, host, &skipped);
+    if (!skipped.isEmpty())
+        std::fprintf(stderr, "%s: controls left out: %s\n", qPrintable(layout.name),
+                     qPrintable(skipped.join(QStringLiteral(", "))));
+    return controls;
+}
+
+} // namespace dialogs

@@ -1,0 +1,79 @@
+#include "app/browsefolder.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+struct SeparatorCase
+{
+    const char *picked;
+    const char *expected;
+};
+
+class TrailingSeparator : public ::testing::TestWithParam<SeparatorCase>
+{
+};
+
+TEST_P(TrailingSeparator, PickedFolderEndsInOneSeparator)
+{
+    EXPECT_EQ(app::withTrailingSeparator(QString::fromUtf8(GetParam().picked)),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TrailingSeparator,
+                         ::testing::Values(SeparatorCase{"/", "/"},                         // a root stays as it is
+                                           SeparatorCase{"/home/u/下载", "/home/u/下载/"},  // a folder gains one
+                                           SeparatorCase{"/home/u/Java/", "/home/u/Java/"}, // never two
+                                           SeparatorCase{"", ""}));                         // cancel stays empty
+
+// Runs action on the folder dialog once it is up.
+void whenDialogShows(std::function<void(QFileDialog *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+TEST(BrowseForFolder, PickingAFolderReturnsItWithASeparator)
+{
+    QTemporaryDir dir(testsupport::buildDir() + QStringLiteral("/pick-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QString title;
+    bool foldersOnly = false;
+    whenDialogShows([&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        foldersOnly = dialog->fileMode() == QFileDialog::Directory;
+        dialog->setDirectory(dir.path());
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    const QString picked = app::BrowseForFolder(nullptr);
+    EXPECT_EQ(title, QStringLiteral("选择保存目录"));
+    EXPECT_TRUE(foldersOnly);
+    EXPECT_TRUE(picked.endsWith(QLatin1Char('/'))) << picked.toStdString();
+    EXPECT_FALSE(picked.endsWith(QStringLiteral("//")));
+    EXPECT_EQ(QDir(picked).canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
+TEST(BrowseForFolder, CancelReturnsEmptyText)
+{
+    whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(app::BrowseForFolder(nullptr), QString());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "app/forwebs.h"
+#include "app/pageview.h"
+#include "app/windowcontrols.h"
+#include "demoserver.h"
+#include "support/testsupport.h"
+#include "ui/form/controlfactory.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+class ForWebsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new demosite::DemoServer;
+        ASSERT_TRUE(s_server->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override { app::registerWindowControls(m_factory); }
+
+    static QString root() { return QString::fromStdString(s_server->root()); }
+    static const demosite::ResourceInfo &firstResource()
+    {
+        return s_server->site().resources("VB").front();
+    }
+
+    // Shows the window modally, as the main window does, until a page has been shown (or a
+    // time limit passed), then closes it.
+    void showUntilPage(app::ForWebs &window, int pages = 1)
+    {
+        int shown = 0;
+        auto conn = QObject::connect(&window, &app::ForWebs::pageShown, &window, [&] {
+            if (++shown == pages)
+                QTimer::singleShot(0, &window, [&] { window.close(); });
+        });
+        QTimer::singleShot(10000, &window, [&] { window.close(); });
+        window.exec();
+        QObject::disconnect(conn);
+        ASSERT_EQ(shown, pages);
+    }
+
+    static demosite::DemoServer *s_server;
+    form::ControlFactory m_factory;
+};
+
+demosite::DemoServer *ForWebsTest::s_server = nullptr;
+
+TEST_F(ForWebsTest, ShowsAResourcePageWithItsTitleAsCaptionAndItsImage)
+{
+    app::ForWebs window(m_factory);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Form1"));
+    const QString page = root() + QString::fromStdString(firstResource().pagePath);
+    window.Navigate(page);
+    showUntilPage(window);
+
+    EXPECT_EQ(window.windowTitle(), window.WebBrowser1().Document().Title());
+    EXPECT_TRUE(window.windowTitle().startsWith(QString::fromStdString(firstResource().title)))
+        << window.windowTitle().toStdString();
+    EXPECT_TRUE(window.view()->toPlainText().contains(QString::fromStdString(firstResource().title)));
+
+    // The preview image came through the HTTP layer and is part of the shown document.
+    const QUrl image(root() + QString::fromStdString(firstResource().imagePath));
+    const QVariant resource = window.view()->document()->resource(QTextDocument::ImageResource, image);
+    ASSERT_EQ(resource.typeId(), QMetaType::QByteArray);
+    const QByteArray bytes = resource.toByteArray();
+    ASSERT_EQ(quint64(bytes.size()), firstResource().imageSize);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char>(bytes[i]), demosite::fileByte(quint64(i))) << i;
+
+    const QImage shot = window.grab().toImage();
+    QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots/app"));
+    shot.save(testsupport::buildDir() + QStringLiteral("/screenshots/app/forwebs-resource-page.png"));
+}
+
+TEST_F(ForWebsTest, ANewWindowRequestLoadsInTheSameWindow)
+{
+    app::ForWebs window(m_factory);
+    window.Navigate(root() + QString::fromStdString(firstResource().pagePath));
+    showUntilPage(window);
+    const QString first = window.windowTitle();
+
+    bool processed = false;
+    window.Web_V1_NewWindow(root() + QStringLiteral("/Code/VB/"), 0, QStringLiteral("_blank"), QByteArray(),
+                            QString(), processed);
+    EXPECT_TRUE(processed);
+    showUntilPage(window);
+    EXPECT_NE(window.windowTitle(), first);
+    EXPECT_EQ(window.WebBrowser1().Document().url(), root() + QStringLiteral("/Code/VB/"));
+}
+
+TEST_F(ForWebsTest, AnEmptyAddressShowsAnEmptyPage)
+{
+    app::ForWebs window(m_factory);
+    window.Navigate(QString());
+    EXPECT_TRUE(window.view()->toPlainText().isEmpty());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Form1"));
+}
+
+struct MarginCase
+{
+    int width, height;    // window, pixels
+    QRect view;           // at 15 twips per pixel
+};
+
+class ForWebsMargins : public ForWebsTest, public ::testing::WithParamInterface<MarginCase>
+{
+};
+
+TEST_P(ForWebsMargins, TheViewKeepsItsMarginsAndNeverANegativeSize)
+{
+    app::ForWebs window(m_factory);
+    window.show();
+    window.resize(GetParam().width, GetParam().height);
+    ASSERT_EQ(window.size(), QSize(GetParam().width, GetParam().height));
+    EXPECT_EQ(window.view()->geometry(), GetParam().view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ForWebsMargins,
+    ::testing::Values(MarginCase{1068, 663, QRect(9, 40, 1047, 613)}, // the design size: 15700 x 9200 twips
+                      MarginCase{1600, 900, QRect(9, 40, 1579, 850)},
+                      MarginCase{15, 30, QRect(9, 40, 0, 0)}));   // smaller than the margins
+
+} // namespace
