@@ -330,8 +330,11 @@ void ProgressBars::Redraw()
     if (m_canvas.width() != w || m_canvas.height() != h)
         m_canvas.resize(w, h);
 
-    m_region = gdi::Region::roundRect(0, 0, w, h, m_roundedValue, m_roundedValue);
-    setMask(m_region.toQRegion());
+    const gdi::Region region = gdi::Region::roundRect(0, 0, w, h, m_roundedValue, m_roundedValue);
+    if (region != m_region || mask().isEmpty()) { // the shape rarely changes; Value writes are frequent
+        m_region = region;
+        setMask(m_region.toQRegion());
+    }
 
     const double p = percentage();
     const int length = gdi::roundHalfEven((m_orientations == 2 ? h : w) * p / 100.0);
@@ -432,6 +435,16 @@ void ProgressBars::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Redraw();
+}
+
+void ProgressBars::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Only the widget's own state counts, not that of a disabled container.
+    if (event->type() == QEvent::EnabledChange && testAttribute(Qt::WA_ForceDisabled) == m_enabled) {
+        m_enabled = !m_enabled;
+        changed("Enabled");
+    }
 }
 
 void ProgressBars::InitProperties()

@@ -48,7 +48,8 @@ public:
     int RoundedValue() const { return m_roundedValue; }
     void setRoundedValue(int value);
     // Hides QWidget::setEnabled on purpose: false draws the whole bar in grey. The widget's own
-    // enabled state follows.
+    // enabled state follows, and enabling or disabling the widget itself (as a container does
+    // through QWidget::setEnabled) writes this property too.
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     int Theme() const { return m_theme; }
@@ -121,6 +122,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void Redraw();

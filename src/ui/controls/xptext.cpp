@@ -226,6 +226,14 @@ bool xpText::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void xpText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Only the widget's own state counts, not that of a disabled container.
+    if (event->type() == QEvent::EnabledChange && testAttribute(Qt::WA_ForceDisabled) == m_enabled)
+        setEnabled(!m_enabled);
+}
+
 void xpText::InitProperties()
 {
     m_enabled = true;

@@ -44,7 +44,8 @@ public:
     void setValue(double value);
     bool Locked() const { return m_locked; }
     void setLocked(bool locked);
-    // Hides QWidget::setEnabled on purpose: the border colour follows.
+    // Hides QWidget::setEnabled on purpose: the border colour follows. Enabling or disabling
+    // the widget itself (as a container does through QWidget::setEnabled) writes it too.
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     double LargeChange() const { return m_largeChange; }
@@ -75,6 +76,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

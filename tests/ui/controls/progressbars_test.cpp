@@ -1,6 +1,7 @@
 #include "ui/controls/progressbars.h"
 
 #include "support/testsupport.h"
+#include "ui/form/hostedcontrol.h"
 #include "ui/form/propertybag.h"
 #include "ui/form/widgetformhost.h"
 #include "ui/gdi/rounding.h"
@@ -232,6 +233,21 @@ TEST(ProgressBarsPainting, DisabledIsGreyTextIncluded)
     b.bar.setEnabled(false);
     EXPECT_EQ(coloured(), 0);
     EXPECT_FALSE(b.bar.isEnabled());
+    b.bar.setEnabled(true);
+
+    // A container enabling its controls through the widget writes the property; a disabled
+    // container alone does not.
+    QWidget container;
+    b.bar.setParent(&container);
+    form::HostedControl(&b.bar).setEnabled(false);
+    EXPECT_FALSE(b.bar.Enabled());
+    EXPECT_EQ(coloured(), 0);
+    form::HostedControl(&b.bar).setEnabled(true);
+    EXPECT_TRUE(b.bar.Enabled());
+    container.setEnabled(false);
+    EXPECT_TRUE(b.bar.Enabled());
+    EXPECT_GT(coloured(), 0);
+    b.bar.setParent(nullptr);
 }
 
 TEST(ProgressBarsPainting, TextPositionsAndEffects)

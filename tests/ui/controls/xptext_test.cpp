@@ -1,6 +1,7 @@
 #include "ui/controls/xptext.h"
 
 #include "support/testsupport.h"
+#include "ui/form/hostedcontrol.h"
 #include "ui/form/propertybag.h"
 #include "ui/form/widgetformhost.h"
 
@@ -67,6 +68,12 @@ TEST(XpText, EnabledBorderAndLock)
     EXPECT_EQ(field.canvas().pixel(0, 10), gdi::rgb(192, 192, 192));
     field.setEnabled(true);
     EXPECT_EQ(field.canvas().pixel(50, 0), gdi::rgb(127, 157, 185));
+    form::HostedControl(&field).setEnabled(false); // as a container does
+    EXPECT_FALSE(field.Enabled());
+    EXPECT_EQ(field.borderColour(), gdi::rgb(192, 192, 192));
+    form::HostedControl(&field).setEnabled(true);
+    EXPECT_TRUE(field.Enabled());
+    EXPECT_TRUE(field.TxtSpin()->isEnabled());
 
     field.setLocked(true);
     EXPECT_TRUE(field.TxtSpin()->isReadOnly());
