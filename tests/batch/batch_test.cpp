@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -215,64 +217,78 @@ TEST_F(BatchTest, CtrlCStopsTheCrawlLikeTheStopButton)
     EXPECT_FALSE(text.contains(QStringLiteral(u"总进度: 3/12")));
 }
 
-// A site whose names try to leave the save folder, and a title longer than a file name may be.
-class HostileSite
+// A small site of the test's own: pages come from a function of the path (an empty text
+// serves a few bytes as a file instead), in UTF-8.
+class LocalSite
 {
 public:
-    HostileSite()
+    using Pages = std::function<QString(const std::string &path, const QString &root)>;
+
+    explicit LocalSite(Pages pages) : m_pages(std::move(pages))
     {
+        m_server.set_tcp_nodelay(true);
         m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-            serve(request.path, response);
+            const QString page = m_pages(request.path, root());
+            if (page.isEmpty())
+                response.set_content("bytes of " + request.path, "application/octet-stream");
+            else
+                response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ~HostileSite()
+    ~LocalSite()
     {
         m_server.stop();
         m_thread.join();
     }
     QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    static QString longTitle() { return QString(100, QChar(u'长')) + QStringLiteral(" v1"); }
 
 private:
-    void serve(const std::string &path, httplib::Response &response)
-    {
-        const QString siteRoot = root();
-        auto link = [](const char *href, const QString &title) {
-            return QStringLiteral("<a href=\"%1\" title=\"x\">x</a><a href=\"%1\" title=\"%2\">x</a>\n")
-                .arg(QLatin1String(href), title.toHtmlEscaped());
-        };
-        QString page;
-        if (path == "/Code/VB/") {
-            page = QStringLiteral(u"<a href=\"/Code/VB/up/\" title=\"..\">up</a>"
-                                  u"<a href=\"/Code/VB/out/\" title=\"../../escaped\">out</a>"
-                                  u"<p>总数：3</p>\n")
-                + link("/Code/VB/up/1.html", longTitle()) + link("/Code/VB/out/2.html", QStringLiteral("../../../outside"))
-                + link("/Code/VB/none/3.html", QStringLiteral("/tmp/abs"));
-        } else if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0) {
-            const char n = path[path.size() - 6];
-            static const char *images[] = {"/i/1/..", "/i/2/../x", "/i/3.png"};
-            page = QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1/p/%2\">d</a>"
-                                  "<img id=\"SoftimgID\" src=\"%3\">")
-                       .arg(siteRoot).arg(QLatin1Char(n)).arg(QLatin1String(images[n - '1']));
-        } else {
-            response.set_content("bytes of " + path, "application/octet-stream");
-            return;
-        }
-        response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
-    }
-
+    Pages m_pages;
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
 };
 
+bool endsWith(const std::string &text, const char *end)
+{
+    const size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// Two resources linked twice in a row each.
+QString linkPair(const QString &href, const QString &title)
+{
+    return QStringLiteral("<a href=\"%1\" title=\"x\">x</a><a href=\"%1\" title=\"%2\">x</a>\n")
+        .arg(href, title.toHtmlEscaped());
+}
+
 TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
 {
-    HostileSite site;
+    // Sub-category titles and resource titles that try to leave the save folder, image
+    // addresses whose last four characters hold separators, and a title longer than a file
+    // name may be.
+    const QString longTitle = QString(100, QChar(u'长')) + QStringLiteral(" v1");
+    LocalSite site([&](const std::string &path, const QString &root) -> QString {
+        if (path == "/Code/VB/") {
+            return QStringLiteral(u"<a href=\"/Code/VB/up/\" title=\"..\">up</a>"
+                                  u"<a href=\"/Code/VB/out/\" title=\"../../escaped\">out</a><p>总数：3</p>\n")
+                + linkPair(QStringLiteral("/Code/VB/up/1.html"), longTitle)
+                + linkPair(QStringLiteral("/Code/VB/out/2.html"), QStringLiteral("../../../outside"))
+                + linkPair(QStringLiteral("/Code/VB/none/3.html"), QStringLiteral("/tmp/abs"));
+        }
+        if (endsWith(path, ".html")) {
+            const char n = path[path.size() - 6];
+            static const char *images[] = {"/i/1/..", "/i/2/../x", "/i/3.png"};
+            return QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1/p/%2\">d</a>"
+                                  "<img id=\"SoftimgID\" src=\"%3\">")
+                .arg(root).arg(QLatin1Char(n)).arg(QLatin1String(images[n - '1']));
+        }
+        return QString();
+    });
     const QString save = m_dir.path() + QStringLiteral("/inner/save");
     ASSERT_TRUE(QDir().mkpath(save));
     const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", site.root()});
@@ -302,6 +318,43 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
     EXPECT_EQ(filesUnder(m_dir.path()).size(), 6);
     EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/inner")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"save"});
+}
+
+TEST_F(BatchTest, MoreResourcesThanSixteenBitsCountAreCollectedWhole)
+{
+    constexpr int kResources = 32770;
+    LocalSite site([&](const std::string &path, const QString &) -> QString {
+        int page = 0;
+        if (path == "/Code/VB/")
+            page = 1;
+        else if (std::sscanf(path.c_str(), "/Code/VB/index_%d.html", &page) != 1)
+            return QStringLiteral("<p>resource</p>");
+        QString html = page == 1 ? QStringLiteral(u"<p>总数：%1</p>").arg(kResources) : QString();
+        for (int i = (page - 1) * 10; i < std::min(page * 10, kResources); ++i)
+            html += linkPair(QStringLiteral("/Code/VB/s/%1.html").arg(i), QStringLiteral("r%1").arg(i));
+        return html;
+    });
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(TARVO_BATCH),
+                  {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/big/"), "--site", site.root()});
+    ASSERT_TRUE(process.waitForStarted());
+    // Stop as soon as the downloads begin: the walk and the counts are what matter here.
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(QStringLiteral(u"总进度: 1/").toUtf8()) && clock.elapsed() < 25000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    out += process.readAllStandardOutput();
+    const QString text = QString::fromUtf8(out);
+    EXPECT_TRUE(text.contains(QStringLiteral(u"网站软件总数:32770\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"程序获取总数:32770\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"总进度: 1/32770\n")));
+    EXPECT_EQ(process.exitCode(), 1);
 }
 
 } // namespace
