@@ -25,9 +25,11 @@ void ButtonStateMachine::toggleValue()
     emitAction(ButtonAction::ValueToggled);
 }
 
-void ButtonStateMachine::hookMouseMove()
+void ButtonStateMachine::hookMouseMove(bool overSelf)
 {
-    if (m_mouseOver)
+    // A move outside while the mouse is captured has just been reported as a leave; taking it
+    // for an entry would show the hot face with the pointer elsewhere.
+    if (m_mouseOver || !overSelf)
         return;
     m_mouseOver = true;
     if (m_leaveTracking)

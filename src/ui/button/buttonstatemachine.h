@@ -94,7 +94,8 @@ public:
     void setDisplayAsDefault(bool on) { m_displayAsDefault = on; }
 
     // A pointer movement reported on the own window, after the window has handled it.
-    void hookMouseMove();
+    // overSelf: the pointer is over the button (a captured pointer may be far outside).
+    void hookMouseMove(bool overSelf = true);
     // The pointer-leave notification of the own window.
     void hookMouseLeave();
     // The parent window was activated (true) or deactivated (false).

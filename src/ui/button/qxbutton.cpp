@@ -427,6 +427,8 @@ void qxbutton::setMousePointer(short pointer)
 void qxbutton::setHandPointer(bool on)
 {
     m_in.handPointer = on;
+    if (!on)
+        applyPointer();
     notify("HandPointer");
 }
 
@@ -715,6 +717,12 @@ void qxbutton::releaseCapture()
         releaseMouse();
 }
 
+bool qxbutton::isOverSelf(QPoint p) const
+{
+    // The window under the pointer is this one when the pointer is inside its region.
+    return m_shapeRegion.isEmpty() ? rect().contains(p) : m_shapeRegion.contains(p.x(), p.y());
+}
+
 void qxbutton::mousePressEvent(QMouseEvent *e)
 {
     m_machine.mouseDown(mouseArgs(e, false));
@@ -722,9 +730,7 @@ void qxbutton::mousePressEvent(QMouseEvent *e)
 
 void qxbutton::mouseMoveEvent(QMouseEvent *e)
 {
-    const QPoint p = e->position().toPoint();
-    const bool overSelf = m_shapeRegion.isEmpty() ? rect().contains(p) : m_shapeRegion.contains(p.x(), p.y());
-    m_machine.mouseMove(mouseArgs(e, true), overSelf);
+    m_machine.mouseMove(mouseArgs(e, true), isOverSelf(e->position().toPoint()));
 }
 
 void qxbutton::mouseReleaseEvent(QMouseEvent *e)
@@ -809,13 +815,13 @@ void qxbutton::setAmbientDisplayAsDefault(bool on)
     AmbientChanged(QStringLiteral("DisplayAsDefault"));
 }
 
-void qxbutton::zSubclass_Proc(bool, bool &, qint32 &, QWidget *lng_hWnd, quint32 uMsg, qint32 wParam, qint32,
+void qxbutton::zSubclass_Proc(bool, bool &, qint32 &, QWidget *lng_hWnd, quint32 uMsg, qint32 wParam, qint32 lParam,
                               qint32 &)
 {
     switch (uMsg) {
     case SubclassEngine::WM_MOUSEMOVE:
         if (lng_hWnd == this)
-            m_machine.hookMouseMove();
+            m_machine.hookMouseMove(isOverSelf(QPoint(SubclassEngine::loWord(lParam), SubclassEngine::hiWord(lParam))));
         break;
     case SubclassEngine::WM_MOUSELEAVE:
         if (lng_hWnd == this)

@@ -160,6 +160,7 @@ private:
     void watchFont();
     void applyPointer();
     void releaseCapture();
+    bool isOverSelf(QPoint p) const;
     QFont drawingFont() const;
     QWidget *parentWindow() const;
     button::MouseArgs mouseArgs(const QMouseEvent *e, bool held) const;

@@ -109,9 +109,13 @@ TEST_F(StateMachine, MovesOutsideWhileCapturedReportLeaveEachTime)
     enter();
     sm.mouseDown(left());
     rec.take();
+    // The after-hook sees these moves too, but they are no entry.
     sm.mouseMove({LeftButton, 0, 200, 5}, false);
+    sm.hookMouseMove(false);
     sm.mouseMove({LeftButton, 0, 201, 5}, false);
+    sm.hookMouseMove(false);
     EXPECT_EQ(rec.take(), "MouseLeave Track MouseMove MouseLeave Track MouseMove");
+    EXPECT_EQ(sm.state(), ButtonState::Pressed);
     // Back inside: the hook sees a new entry and the pressed face comes back.
     sm.mouseMove({LeftButton, 0, 5, 5}, true);
     sm.hookMouseMove();

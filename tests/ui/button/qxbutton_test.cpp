@@ -6,7 +6,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QShortcutEvent>
+#include <QTimer>
 
 using button::ButtonState;
 using gdi::rgb;
@@ -45,6 +47,21 @@ TEST_F(ButtonEvents, ReleaseOnTheEdgeGivesNoClick)
     press(inside);
     take();
     release({79, 29});
+    EXPECT_EQ(take(), "Click MouseUp(1)");
+}
+
+TEST_F(ButtonEvents, DraggingOutWhilePressedLeavesWithoutReentering)
+{
+    moveTo(inside);
+    press(inside);
+    take();
+    mouse(QEvent::MouseMove, {200, 15});
+    mouse(QEvent::MouseMove, {210, 15});
+    EXPECT_EQ(take(), "MouseLeave MouseMove(1) MouseLeave MouseMove(1)");
+    EXPECT_FALSE(button->machine().mouseOver());
+    mouse(QEvent::MouseMove, inside);
+    EXPECT_EQ(take(), "MouseMove(1) MouseEnter");
+    release(inside);
     EXPECT_EQ(take(), "Click MouseUp(1)");
 }
 
@@ -172,6 +189,21 @@ TEST_F(ButtonEvents, TearDownStopsWatchingTheForm)
     button = nullptr;
     activateParent(true); // the next message lets the hook go
     EXPECT_EQ(SubclassEngine::hookCount(form.get()), 0);
+}
+
+TEST_F(ButtonEvents, AboutShowsTheModalBox)
+{
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    button->About();
+    EXPECT_EQ(title, QStringLiteral("About"));
+    EXPECT_EQ(text, QStringLiteral("QXButton\r\nA Multistyle Button Control"));
 }
 
 TEST_F(ButtonEvents, ShrinkingBelow220TwipsSnapsBack)
