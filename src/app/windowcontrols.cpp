@@ -8,7 +8,7 @@ namespace app {
 
 void registerWindowControls(form::ControlFactory &factory)
 {
-    dialogs::registerPlainControls(factory);
+    dialogs::registerWindowControls(factory);
     factory.registerType(QStringLiteral("WebBrowser"),
                          [](const form::ControlLayout &, QWidget *parent, form::FormHost *) {
         return new PageView(parent);

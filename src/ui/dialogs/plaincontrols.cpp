@@ -1,6 +1,11 @@
 #include "ui/dialogs/plaincontrols.h"
 
+#include "ui/button/qxbutton.h"
+#include "ui/controls/jcombo.h"
+#include "ui/controls/progressbars.h"
+#include "ui/controls/xptext.h"
 #include "ui/dialogs/lineshape.h"
+#include "ui/frame/qxforms.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
 
@@ -68,6 +73,19 @@ void registerPlainControls(form::ControlFactory &factory)
         line->setBorderColor(bag.readColour(QStringLiteral("BorderColor"), gdi::Black));
         line->setPoints(from, to);
         return line;
+    });
+}
+
+void registerWindowControls(form::ControlFactory &factory)
+{
+    registerPlainControls(factory);
+    qxbutton::registerType(factory);
+    ProgressBars::registerType(factory);
+    JCombo::registerType(factory);
+    xpText::registerType(factory);
+    factory.registerType(QStringLiteral("qxForms"),
+                         [](const form::ControlLayout &, QWidget *parent, form::FormHost *host) {
+        return new qxForms(host, parent);
     });
 }
 

@@ -14,4 +14,10 @@ namespace dialogs {
 
 void registerPlainControls(form::ControlFactory &factory);
 
+// Every control type a window of the program is built from: the plain ones above and the
+// toolkit's drawn ones ("qxForms", "qxbutton", "ProgressBars", "JCombo", "xpText"). The
+// frame's creator only makes it: the window reads its stored properties once the controls it
+// contains exist, as its load relayouts them.
+void registerWindowControls(form::ControlFactory &factory);
+
 } // namespace dialogs

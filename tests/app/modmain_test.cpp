@@ -1,0 +1,111 @@
+#include "app/modmain.h"
+#include "app/windowcontrols.h"
+#include "support/testsupport.h"
+#include "ui/dialogs/formsgx.h"
+#include "ui/form/controlfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString uniqueKey()
+{
+    return QStringLiteral("tarvo-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+class ModMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { app::registerWindowControls(m_factory); }
+    form::ControlFactory m_factory;
+};
+
+TEST_F(ModMainTest, ASecondCopyIsRefusedAndBringsTheFirstToTheFront)
+{
+    const QString key = uniqueKey();
+    QWidget firstWindow;
+    firstWindow.setWindowTitle(QStringLiteral("Tarvo网络资源下载 v1.2.0108"));
+    app::ModMain first(m_factory, key);
+    ASSERT_TRUE(first.CheckSingleInstance(&firstWindow));
+    int activations = 0;
+    QObject::connect(&first, &app::ModMain::activationRequested, [&] { ++activations; });
+    firstWindow.showMinimized();
+
+    QWidget secondWindow;
+    secondWindow.setWindowTitle(QStringLiteral("Tarvo网络资源下载 v1.2.0108"));
+    app::ModMain second(m_factory, key);
+    QStringList shown;
+    second.setSystemMessageHook([&](const QString &text, const QString &title) { shown << text << title; });
+    EXPECT_FALSE(second.CheckSingleInstance(&secondWindow));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("软件已在运行..."), QStringLiteral("提示")}));
+    EXPECT_EQ(secondWindow.windowTitle(), QString());
+    EXPECT_FALSE(secondWindow.isVisible());
+
+    QElapsedTimer wait;
+    wait.start();
+    while (activations == 0 && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(firstWindow.isVisible());
+    EXPECT_FALSE(firstWindow.isMinimized());
+}
+
+TEST_F(ModMainTest, TheSocketOfACopyThatDiedDoesNotLockTheUserOut)
+{
+    // A socket file nobody listens on, as a crashed copy leaves it.
+    const QString path = testsupport::buildDir() + QStringLiteral("/stale-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+
+    QWidget window;
+    app::ModMain mod(m_factory, path);
+    bool refused = false;
+    mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
+    EXPECT_TRUE(mod.CheckSingleInstance(&window));
+    EXPECT_FALSE(refused);
+}
+
+TEST_F(ModMainTest, ShowMessageBoxHandsTheCallToTheMessageBox)
+{
+    app::ModMain mod(m_factory, uniqueKey());
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Tarvo网络资源下载 v1.2.0108"));
+    mod.setMainWindow(&main);
+
+    // The real box, closed by its OK button.
+    QString prompt, caption;
+    QTimer::singleShot(50, [&] {
+        auto *box = qobject_cast<dialogs::ForMsgx *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        prompt = box->lbText()->text();
+        caption = box->windowTitle();
+        box->cmdButton_Click(0);
+    });
+    qint32 flags = 16;
+    EXPECT_EQ(mod.ShowMessageBox(QStringLiteral("请选择下载类别!"), flags, QStringLiteral("错误提示"), nullptr), 1);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(prompt, QStringLiteral("请选择下载类别!"));
+    EXPECT_EQ(caption, QStringLiteral("错误提示"));
+}
+
+} // namespace
