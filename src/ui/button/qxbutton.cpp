@@ -153,7 +153,8 @@ void qxbutton::registerType(form::ControlFactory &factory)
         auto *b = new qxbutton(host, parent);
         b->setObjectName(layout.index >= 0 ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
                                            : layout.name);
-        if (host && !layout.properties.isEmpty())
+        // The stored size first, so that the first region and paint fit.
+        if (host)
             b->resize(host->twips().pixelsX(layout.width), host->twips().pixelsY(layout.height));
         b->ReadProperties(layout.properties);
         return b;

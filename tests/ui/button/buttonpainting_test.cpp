@@ -218,6 +218,17 @@ TEST_F(ButtonPainting, RegionPerStyle)
     }
 }
 
+TEST_F(ButtonPainting, ClassicDefaultButtonShowsTheOuterFrame)
+{
+    show(0, Look::Normal);
+    EXPECT_EQ(px(79, 15), dark3d);
+    button->setAmbientDisplayAsDefault(true);
+    EXPECT_EQ(px(79, 15), gdi::Black);
+    EXPECT_EQ(px(78, 15), workspace);
+    button->setAmbientDisplayAsDefault(false);
+    EXPECT_EQ(px(79, 15), dark3d);
+}
+
 TEST_F(ButtonPainting, SilverRewritesTheCaptionColour)
 {
     show(3, Look::Pressed);
