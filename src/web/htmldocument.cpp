@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace web {
@@ -238,6 +239,9 @@ HtmlDocument::HtmlDocument(const QString &text, const QString &url)
     m_all.m_document = this;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0; // parse errors are of no use here and cost time
+    options.allocator = &HtmlDocument::allocate;
+    options.deallocator = &HtmlDocument::deallocate;
+    options.userdata = this;
     m_output = gumbo_parse_with_options(&options, m_utf8.data(), m_utf8.size());
     collect();
     if (const GumboNode *base = findFirst(m_output->document, GUMBO_TAG_BASE)) {
@@ -249,10 +253,29 @@ HtmlDocument::HtmlDocument(const QString &text, const QString &url)
     }
 }
 
-HtmlDocument::~HtmlDocument()
+HtmlDocument::~HtmlDocument() = default; // the blocks hold the whole parse tree
+
+void *HtmlDocument::allocate(void *document, size_t size)
 {
-    if (m_output)
-        gumbo_destroy_output(&kGumboDefaultOptions, m_output);
+    constexpr size_t kBlock = 256 * 1024;
+    auto *self = static_cast<HtmlDocument *>(document);
+    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (size > kBlock / 4) {
+        self->m_large.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return self->m_large.back().get();
+    }
+    if (self->m_blocks.empty() || self->m_blockUsed + size > kBlock) {
+        self->m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        self->m_blockUsed = 0;
+    }
+    void *pointer = self->m_blocks.back().get() + self->m_blockUsed;
+    self->m_blockUsed += size;
+    return pointer;
+}
+
+void HtmlDocument::deallocate(void *, void *)
+{
+    // Freed with the document's blocks.
 }
 
 void HtmlDocument::collect()

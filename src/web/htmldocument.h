@@ -83,7 +83,15 @@ public:
     const QUrl &baseUrl() const { return m_base; }
 
 private:
+    // Gumbo's many small allocations come from blocks owned by the document and are freed
+    // with it at once: parsing a page is markedly faster than with one malloc per node.
+    static void *allocate(void *document, size_t size);
+    static void deallocate(void *document, void *pointer);
     void collect();
+
+    std::vector<std::unique_ptr<char[]>> m_blocks; // filled one after the other
+    size_t m_blockUsed = 0;                        // bytes used of the last block
+    std::vector<std::unique_ptr<char[]>> m_large;  // one per large buffer
 
     QString m_url;
     QUrl m_base;

@@ -1,0 +1,244 @@
+// The crawl against wget: tarvo-batch crawls one category of the demo site's large profile
+// (about 1500 resources on 151 listing pages of about 150 KB, packages of about 100 KB) while
+// `wget -q -i` fetches the same page and file addresses one after the other, in alternating
+// runs, each a process of its own so that its time and peak memory are its own. Prints the
+// median time ratio (tarvo-batch / wget), the time to read one listing page (decode, parse
+// and walk its links, the fetch excluded) and tarvo-batch's peak memory, each with its bar.
+//
+// Usage: bench_crawl [--runs N (3)] [--category NAME (VB)] [--dir FOLDER (beside the program)]
+
+#include "crawl/crawlrules.h"
+#include "net/httprequest.h"
+#include "net/httpsession.h"
+#include "web/htmldocument.h"
+#include "web/pagecharset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr double kRatioBar = 1.2;
+constexpr double kPageReadBarMs = 10.0;
+constexpr double kPeakBarMiB = 64.0;
+
+struct RunResult
+{
+    double seconds = 0;
+    long peakKiB = 0;
+    int exitCode = -1;
+};
+
+RunResult runProcess(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    RunResult result;
+    // Output goes nowhere: the benchmark measures the work, not a terminal.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKiB = usage.ru_maxrss;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// Runs a program and returns its standard output.
+std::string capture(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Starts the demo site (large profile) on a free port; returns its root, or "" on failure.
+std::string startSite(pid_t *pid)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const char *argv[] = {TARVO_DEMO_SITE, "--port", "0", "--profile", "large", nullptr};
+    const int spawned = posix_spawn(pid, TARVO_DEMO_SITE, &actions, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return {};
+    }
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(fds[0]);
+    const std::string prefix = "listening on ";
+    return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+}
+
+// Reads one listing page the way the crawl does: decode, parse, walk the links by the rules.
+// Returns the number of resources it collected (so the work cannot be optimised away).
+int readListingPage(const QByteArray &bytes, const QByteArray &contentType, const QString &url)
+{
+    const web::HtmlDocument document(web::decodePage(bytes, contentType), url);
+    const web::HtmlElementCollection &all = document.All();
+    QString previous;
+    int collected = 0;
+    for (qsizetype i = 0; i < all.Length(); ++i) {
+        const web::HtmlElement element = all.Item(i);
+        if (element.TagName() != QLatin1String("A"))
+            continue;
+        const QString href = element.href();
+        if (!crawl::isResourceLink(href))
+            continue;
+        if (href == previous && !element.Title().isNull())
+            ++collected;
+        previous = href;
+    }
+    return collected;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 3;
+    std::string category = "VB";
+    QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-crawl");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--category"))
+            category = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    const std::string tarvoBatch = TARVO_BATCH;
+
+    pid_t sitePid = 0;
+    const std::string root = startSite(&sitePid);
+    if (root.empty()) {
+        std::fprintf(stderr, "bench_crawl: the demo site did not start\n");
+        return 1;
+    }
+    std::printf("demo site (large profile) at %s, category %s\n", root.c_str(), category.c_str());
+
+    // The peer's address list: every page and file the crawl fetches, in its order.
+    QDir().mkpath(dir);
+    const std::string paths = capture(std::string(TARVO_DEMO_SITE) + " --profile large --list " + category);
+    const QString listFile = dir + QStringLiteral("/addresses.txt");
+    int addresses = 0;
+    {
+        QFile file(listFile);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        size_t start = 0;
+        while (start < paths.size()) {
+            size_t end = paths.find('\n', start);
+            if (end == std::string::npos)
+                end = paths.size();
+            const std::string path = paths.substr(start, end - start);
+            if (!path.empty()) {
+                file.write((root + path + "\n").c_str());
+                ++addresses;
+            }
+            start = end + 1;
+        }
+    }
+    std::printf("%d addresses\n", addresses);
+
+    std::vector<double> ratios;
+    long peakKiB = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QString tarvoDir = dir + QStringLiteral("/tarvo");
+        const QString wgetDir = dir + QStringLiteral("/wget");
+        QDir(tarvoDir).removeRecursively();
+        QDir(wgetDir).removeRecursively();
+        QDir().mkpath(wgetDir);
+        const RunResult tarvo = runProcess({tarvoBatch, "--category", category, "--save", tarvoDir.toStdString() + "/",
+                                            "--site", root});
+        const RunResult wget = runProcess({"wget", "-q", "-i", listFile.toStdString(), "-P", wgetDir.toStdString()});
+        peakKiB = std::max(peakKiB, tarvo.peakKiB);
+        const double ratio = wget.seconds > 0 ? tarvo.seconds / wget.seconds : 0;
+        ratios.push_back(ratio);
+        std::printf("run %d: tarvo-batch %.2f s (exit %d, peak %.1f MiB), wget %.2f s (exit %d), ratio %.3f\n", run + 1,
+                    tarvo.seconds, tarvo.exitCode, tarvo.peakKiB / 1024.0, wget.seconds, wget.exitCode, ratio);
+        std::fflush(stdout);
+    }
+
+    // One listing page read again and again, from memory.
+    const QString pageUrl = QString::fromStdString(root) + crawl::listingPageAddress(QString(), QString::fromStdString(category), 2);
+    net::HttpSession session;
+    net::HttpRequest request(session);
+    request.setUrl(pageUrl);
+    request.start();
+    request.waitHeaders();
+    const QByteArray page = request.readAll();
+    const QByteArray contentType = request.header("Content-Type");
+    std::vector<double> readMs;
+    int collected = 0;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        collected = readListingPage(page, contentType, pageUrl);
+        readMs.push_back(clock.nsecsElapsed() / 1e6);
+    }
+
+    kill(sitePid, SIGTERM);
+    waitpid(sitePid, nullptr, 0);
+
+    const double ratio = median(ratios);
+    const double pageRead = median(readMs);
+    const double peakMiB = peakKiB / 1024.0;
+    std::printf("\nmedian ratio tarvo-batch / wget: %.3f (bar %.1f) %s\n", ratio, kRatioBar, ratio <= kRatioBar ? "PASS" : "FAIL");
+    std::printf("page read (%.0f KB page, %d resources): %.2f ms median (bar %.0f ms) %s\n", page.size() / 1024.0,
+                collected, pageRead, kPageReadBarMs, pageRead <= kPageReadBarMs ? "PASS" : "FAIL");
+    std::printf("tarvo-batch peak memory: %.1f MiB (bar %.0f MiB) %s\n", peakMiB, kPeakBarMiB,
+                peakMiB <= kPeakBarMiB ? "PASS" : "FAIL");
+    return ratio <= kRatioBar && pageRead <= kPageReadBarMs && peakMiB <= kPeakBarMiB ? 0 : 1;
+}
