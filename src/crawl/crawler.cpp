@@ -227,11 +227,13 @@ void Crawler::run()
 bool Crawler::loadPage(const QString &url, quint64 run)
 {
     m_browser->Navigate(url);
-    while (m_browser->ReadyState() != web::WebBrowser::READYSTATE_COMPLETE) {
+    // At least one turn per page, as a browser control that loads in the background gives:
+    // the front end stays alive and Stop arrives even when every page comes at once.
+    do {
+        m_view.pump();
         if (!current(run))
             m_browser->Stop();
-        m_view.pump();
-    }
+    } while (m_browser->ReadyState() != web::WebBrowser::READYSTATE_COMPLETE);
     return current(run);
 }
 
