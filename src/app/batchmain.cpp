@@ -1,8 +1,8 @@
 // tarvo-batch: the crawl without a window. Downloads one category of the site into a folder
 // and prints what the window would show.
 //
-// Exit status: 0 every download succeeded; 1 a download failed or the crawl was stopped
-// (Ctrl-C); 2 bad input.
+// Exit status: 0 every download succeeded; 1 a download failed, the crawl was stopped
+// (Ctrl-C) or the category page could not be loaded; 2 bad input.
 
 #include "app/batchview.h"
 #include "crawl/crawler.h"
@@ -47,8 +47,8 @@ const char kUsage[] =
     "  --version            the program's version\n"
     "\n"
     "Ctrl-C stops the crawl as the Stop button does.\n"
-    "Exit status: 0 all downloads succeeded, 1 a download failed or the crawl was stopped,\n"
-    "2 bad input.\n";
+    "Exit status: 0 all downloads succeeded, 1 a download failed, the crawl was stopped or\n"
+    "the category page could not be loaded, 2 bad input.\n";
 
 struct Options
 {
@@ -153,6 +153,11 @@ int main(int argc, char **argv)
         return 2;
     case crawl::Crawler::Outcome::Finished:
         view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));
+        if (crawler.categoryPageFailed()) {
+            // Nothing was there to download: not a success.
+            view.printLine(QStringLiteral("the category page could not be loaded from ") + siteRoot);
+            return 1;
+        }
         return crawler.failed() == 0 ? 0 : 1;
     default:
         view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));

@@ -161,6 +161,7 @@ void Crawler::run()
     m_total.clear();
     m_succeeded = 0;
     m_failed = 0;
+    m_categoryPageFailed = false;
     m_CurrentIndex = 0;
 
     m_IsRunning = true;
@@ -178,6 +179,7 @@ void Crawler::run()
     const QString categoryPage = categoryAddress(m_siteRoot, m_view.categoryText());
     if (!loadPage(categoryPage, run))
         return;
+    m_categoryPageFailed = m_browser->loadFailed();
     collectSubCategories(categoryPage);
 
     // Phase B: the total the site announces.

@@ -69,6 +69,9 @@ public:
     Outcome lastOutcome() const { return m_outcome; }
     qint64 succeeded() const { return m_succeeded; }
     qint64 failed() const { return m_failed; }
+    // True when the last crawl's category page could not be loaded (the site is
+    // unreachable or does not serve the category).
+    bool categoryPageFailed() const { return m_categoryPageFailed; }
 
     // The resources collected by the last crawl: titles and page addresses, in order.
     const QStringList &resourceTitles() const { return m_titles; }
@@ -108,6 +111,7 @@ private:
     Outcome m_outcome = Outcome::None;
     qint64 m_succeeded = 0;
     qint64 m_failed = 0;
+    bool m_categoryPageFailed = false;
 
     QStringList m_subTitles;
     QStringList m_subAddresses;

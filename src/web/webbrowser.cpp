@@ -77,6 +77,7 @@ void WebBrowser::load()
 
     QString text;
     QString pageUrl = url;
+    bool failed = true;
     if (!request.start() || !request.waitHeaders()) {
         text = errorPage(url, request.errorText());
     } else {
@@ -92,6 +93,7 @@ void WebBrowser::load()
             // A body cut short still shows what arrived, as a browser does.
             text = decodePage(body, request.header("Content-Type"));
             pageUrl = request.finalUrl();
+            failed = false;
         }
     }
 
@@ -99,12 +101,13 @@ void WebBrowser::load()
     m_loadingGeneration = outerGeneration;
     if (m_generation != generation)
         return; // a newer navigation owns the browser now
-    complete(text, pageUrl);
+    complete(text, pageUrl, failed);
 }
 
-void WebBrowser::complete(const QString &text, const QString &url)
+void WebBrowser::complete(const QString &text, const QString &url, bool failed)
 {
     m_document = std::make_unique<HtmlDocument>(text, url);
+    m_loadFailed = failed;
     m_readyState = READYSTATE_COMPLETE;
     emit DocumentComplete(url);
 }

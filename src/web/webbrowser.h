@@ -61,6 +61,8 @@ public:
     const HtmlDocument &Document() const { return *m_document; }
     // The address of the current document (after redirects).
     QString LocationURL() const { return m_document->url(); }
+    // True when the current document is the error page of a load that failed.
+    bool loadFailed() const { return m_loadFailed; }
 
 signals:
     // Raised once per load when it has completed, with the address that was navigated to.
@@ -68,7 +70,7 @@ signals:
 
 private:
     void load();
-    void complete(const QString &text, const QString &url);
+    void complete(const QString &text, const QString &url, bool failed);
     QString errorPage(const QString &url, const QString &reason) const;
 
     std::unique_ptr<net::HttpSession> m_session;
@@ -82,6 +84,7 @@ private:
     int m_readyState = READYSTATE_UNINITIALIZED;
     bool m_silent = false;
     bool m_stopRequested = false;
+    bool m_loadFailed = false;
 };
 
 } // namespace web

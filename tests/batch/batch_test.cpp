@@ -188,6 +188,18 @@ TEST_F(BatchTest, BadInputAndInformation)
     EXPECT_TRUE(process.readAllStandardOutput().startsWith("site: http://127.0.0.2:9\n"));
 }
 
+TEST_F(BatchTest, AnUnreachableSiteIsNoSuccess)
+{
+    demosite::DemoServer gone;
+    ASSERT_TRUE(gone.start());
+    const QString root = q(gone.root());
+    gone.stop();
+    const BatchRun run = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/x/"), "--site", root});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(u"状态栏: 下载任务已全部完成.\n")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("the category page could not be loaded from ") + root));
+}
+
 TEST_F(BatchTest, CtrlCStopsTheCrawlLikeTheStopButton)
 {
     demosite::SiteSettings settings;

@@ -44,6 +44,7 @@ TEST_F(WebBrowserTest, LoadsAndDecodesByTheHttpCharset)
     for (const char *charset : {"gb2312", "gbk", "utf-8"}) {
         load(m_root + QStringLiteral("/text/page?charset=") + QLatin1String(charset));
         EXPECT_TRUE(m_browser.Document().bodyHtmlText().contains(sample.toHtmlEscaped())) << charset;
+        EXPECT_FALSE(m_browser.loadFailed());
     }
     EXPECT_EQ(completed, 3);
     m_browser.setSilent(true);
@@ -64,6 +65,7 @@ TEST_F(WebBrowserTest, UnloadableAddressesCompleteWithAnErrorPage)
         load(address);
         const HtmlDocument &doc = m_browser.Document();
         EXPECT_EQ(doc.Title(), QStringLiteral(u"无法显示网页")) << address.toStdString();
+        EXPECT_TRUE(m_browser.loadFailed());
         for (qsizetype i = 0; i < doc.All().Length(); ++i)
             EXPECT_FALSE(doc.All().Item(i).isLink());
     }
