@@ -30,6 +30,7 @@ ForWebs::ForWebs(const form::ControlFactory &factory, QWidget *owner)
 ForWebs::~ForWebs()
 {
     m_browser.Stop();
+    dialogs::FormBuilder::destroyControls(this);
 }
 
 void ForWebs::Navigate(const QString &url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pageview.h"
 #include "web/webbrowser.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@ class WidgetFormHost;
 
 namespace app {
 
-class PageView;
 
 // The browser window: shows one page of the site at a time, the page's title as its
 // caption, and keeps every page inside itself (a link that asks for a new window loads

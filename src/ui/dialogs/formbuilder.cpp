@@ -36,4 +36,10 @@ QMap<QString, QWidget *> FormBuilder::build(const form::FormLayout &layout, QWid
     return controls;
 }
 
+void FormBuilder::destroyControls(QWidget *formWidget)
+{
+    const QList<QWidget *> children = formWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
 } // namespace dialogs

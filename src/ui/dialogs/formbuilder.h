@@ -29,6 +29,10 @@ public:
     // with the controls inside it.
     static QMap<QString, QWidget *> build(const form::FormLayout &layout, QWidget *form,
                                           const form::ControlFactory &factory, form::FormHost *host);
+
+    // Destroys the form's child widgets. Controls use their host until they are gone, so a
+    // window that owns its host calls this before the host goes.
+    static void destroyControls(QWidget *form);
 };
 
 } // namespace dialogs

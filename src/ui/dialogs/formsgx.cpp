@@ -51,7 +51,10 @@ ForMsgx::ForMsgx(const form::ControlFactory &factory, QWidget *mainWindow)
             button->hide();
 }
 
-ForMsgx::~ForMsgx() = default;
+ForMsgx::~ForMsgx()
+{
+    FormBuilder::destroyControls(this);
+}
 
 qxbutton *ForMsgx::cmdButton(int index) const
 {

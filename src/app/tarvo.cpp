@@ -1,0 +1,30 @@
+// tarvo: the program's window. Downloads one category of the site with live status,
+// progress and result lists.
+//
+// Usage: tarvo [--site URL]   (else TARVO_SITE, else the local demo site's address)
+
+#include "app/formain.h"
+#include "app/modmain.h"
+#include "app/windowcontrols.h"
+#include "crawl/crawler.h"
+#include "ui/form/controlfactory.h"
+#include "ui/gdi/fontsubstitutions.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvo"));
+    QApplication::setApplicationDisplayName(QStringLiteral(u"Tarvo网络资源下载器"));
+    gdi::registerFontSubstitutions();
+
+    form::ControlFactory factory;
+    app::registerWindowControls(factory);
+    app::ModMain mod(factory);
+    app::ForMain window(mod, factory, crawl::Crawler::siteRootFromArguments(QApplication::arguments()));
+    if (!window.load())
+        return 0; // another copy runs and has been brought to the front
+    window.show();
+    return application.exec();
+}
