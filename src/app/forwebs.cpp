@@ -3,6 +3,7 @@
 #include "app/pageview.h"
 #include "ui/dialogs/formbuilder.h"
 #include "ui/form/widgetformhost.h"
+#include "ui/frame/qxforms.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -15,8 +16,12 @@ ForWebs::ForWebs(const form::ControlFactory &factory, QWidget *owner)
 {
     setObjectName(QStringLiteral("ForWebs"));
     setModal(true);
-    m_controls = dialogs::FormBuilder::build(dialogs::FormBuilder::load(QStringLiteral(":/forms/forwebs.json")),
-                                             this, factory, m_host.get());
+    const form::FormLayout layout = dialogs::FormBuilder::load(QStringLiteral(":/forms/forwebs.json"));
+    m_controls = dialogs::FormBuilder::build(layout, this, factory, m_host.get());
+    // The frame's own load, now that the view it contains exists.
+    if (auto *frame = qobject_cast<qxForms *>(m_controls.value(QStringLiteral("qxForms1"))))
+        if (const form::ControlLayout *c = layout.control(QStringLiteral("qxForms1")))
+            frame->ReadProperties(c->properties);
     m_view = qobject_cast<PageView *>(m_controls.value(QStringLiteral("WebBrowser1")));
     if (!m_view) // the layout always has it; a window without its page would be useless
         m_view = new PageView(this);
