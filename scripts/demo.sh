@@ -2,7 +2,8 @@
 # The demo run: installs what is missing, builds, starts the bundled demo web site on a free port,
 # downloads one of its categories with tarvo-batch into build/demo-download/ and says where the
 # files are. The default category, PHP, holds flawed resources on purpose, so the run shows failure
-# lines beside the successful downloads; VB is a category without flaws.
+# lines beside the successful downloads; VB is a category without flaws. When a display is
+# available (DISPLAY or WAYLAND_DISPLAY), it opens the program's window on the demo site instead.
 # Usage: bash scripts/demo.sh [CATEGORY]   (as root, or with sudo available, on Debian 12)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,18 @@ if [ -z "$address" ]; then
   cat "$log" >&2
   exit 1
 fi
+
+# With a display, the demo opens the program's window on the demo site instead of the batch run.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  if cmake --build "$build" -j "$(nproc)" --target tarvo; then
+    window=$(find "$build" -type f -name tarvo -perm -u+x | head -n 1)
+    echo "demo: demo site at $address; opening the window (pick a category and a save folder, then press 开始下载)"
+    "$window" --site "$address"
+    exit 0
+  fi
+  echo "demo: the window program tarvo could not be built; running tarvo-batch instead" >&2
+fi
+
 echo "demo: demo site at $address, downloading category $category"
 
 status=0
