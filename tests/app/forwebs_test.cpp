@@ -91,20 +91,31 @@ TEST_F(ForWebsTest, ShowsAResourcePageWithItsTitleAsCaptionAndItsImage)
     shot.save(testsupport::buildDir() + QStringLiteral("/screenshots/app/forwebs-resource-page.png"));
 }
 
-TEST_F(ForWebsTest, ANewWindowRequestLoadsInTheSameWindow)
+TEST_F(ForWebsTest, ALinkAskingForANewWindowLoadsInTheSameWindow)
 {
+    // The listing page links its resources with target="_blank".
     app::ForWebs window(m_factory);
-    window.Navigate(root() + QString::fromStdString(firstResource().pagePath));
+    window.Navigate(root() + QStringLiteral("/Code/VB/"));
     showUntilPage(window);
-    const QString first = window.windowTitle();
+    const QString listingCaption = window.windowTitle();
 
+    QString target;
+    QObject::connect(window.view(), &app::PageView::linkClicked,
+                     [&](const QUrl &, const QString &frame) { target = frame; });
+    emit window.view()->anchorClicked(QUrl(QString::fromStdString(firstResource().pagePath)));
+    EXPECT_EQ(target, QStringLiteral("_blank"));
+    showUntilPage(window);
+    EXPECT_NE(window.windowTitle(), listingCaption);
+    EXPECT_TRUE(window.windowTitle().startsWith(QString::fromStdString(firstResource().title)));
+    EXPECT_EQ(window.WebBrowser1().Document().url(), root() + QString::fromStdString(firstResource().pagePath));
+
+    // The request itself: handled here, no window of its own.
     bool processed = false;
     window.Web_V1_NewWindow(root() + QStringLiteral("/Code/VB/"), 0, QStringLiteral("_blank"), QByteArray(),
                             QString(), processed);
     EXPECT_TRUE(processed);
     showUntilPage(window);
-    EXPECT_NE(window.windowTitle(), first);
-    EXPECT_EQ(window.WebBrowser1().Document().url(), root() + QStringLiteral("/Code/VB/"));
+    EXPECT_EQ(window.windowTitle(), listingCaption);
 }
 
 TEST_F(ForWebsTest, AnEmptyAddressShowsAnEmptyPage)
