@@ -10,9 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
+
+#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,7 +69,10 @@ TEST_F(ModMainTest, ASecondCopyIsRefusedAndBringsTheFirstToTheFront)
 TEST_F(ModMainTest, TheSocketOfACopyThatDiedDoesNotLockTheUserOut)
 {
     // A socket file nobody listens on, as a crashed copy leaves it.
-    const QString path = testsupport::buildDir() + QStringLiteral("/stale-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    // (a short folder: socket paths are limited to about 100 bytes)
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/tarvo");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
