@@ -114,6 +114,10 @@ QString absoluteSaveFolder(const QString &save)
 
 int main(int argc, char **argv)
 {
+    // No GUI here: the plain Unix event dispatcher is cheaper than GLib's for the many
+    // short pumps of a crawl.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const Options options = parse(arguments);
