@@ -113,6 +113,15 @@ bool HttpRequest::start()
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
     if (!m_userAgent.isEmpty())
         curl_easy_setopt(easy, CURLOPT_USERAGENT, m_userAgent.constData());
+    // A CA bundle named in the environment replaces the built-in one, as the curl program
+    // allows; certificates are verified either way.
+    for (const char *variable : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
+        const QByteArray bundle = qgetenv(variable);
+        if (!bundle.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, bundle.constData());
+            break;
+        }
+    }
 
     bool contentTypeGiven = false;
     for (const auto &header : m_requestHeaders)

@@ -30,7 +30,8 @@ class HttpSession;
 // Redirects are followed (up to 20); status(), rawHeaders() and finalUrl() describe the
 // last response. Cookies come from and go to the session's store. Received body data is
 // buffered inside the request (a bounded buffer; the transfer pauses while it is full), so
-// small reads cost no network round trip. Proxies come from the environment.
+// small reads cost no network round trip. Proxies come from the environment, and so does a
+// CA bundle that replaces the built-in one (CURL_CA_BUNDLE, else SSL_CERT_FILE).
 //
 // Not thread-safe. Destroy before the session. Failures are reported by results and
 // failure(), never by exceptions.

@@ -322,11 +322,12 @@ bool WininetDown::DownloadToFile()
         return refuse(3);
     const double announced = FileSize();
 
+    // The target is looked for under its normalised name, where the body would be saved.
+    if (!WininetDowns::MakeDirForPath(m_filename))
+        return refuse(6);
     const QFileInfo existing(m_filename);
     if (!m_reDown && existing.isFile() && existing.size() == qint64(announced))
         return refuse(5);
-    if (!WininetDowns::MakeDirForPath(m_filename))
-        return refuse(6);
     if (QFileInfo(m_filename).isDir())
         return refuse(7);
 

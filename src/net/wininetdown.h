@@ -38,7 +38,8 @@ class HttpRequest;
 // - Cookies are kept per address for the life of the object (Set-Cookie answers and the
 //   Cookie property), and sent with every matching request.
 // - Addresses are "http://" (port 80) or "https://" (port 443); requests are HTTP/1.0 and
-//   redirects are followed. Proxies come from the environment.
+//   redirects are followed. Proxies come from the environment, and so does a CA bundle
+//   (CURL_CA_BUNDLE or SSL_CERT_FILE) that replaces the built-in one.
 class WininetDown : public QObject
 {
     Q_OBJECT

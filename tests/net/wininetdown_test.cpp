@@ -53,6 +53,20 @@ struct Recorder
     }
 };
 
+// A loopback socket bound to a free port; it listens (with a backlog) only when asked.
+int boundSocket(int *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 const QStringList kOpened = {"S1", "S2", "S3", "S4"};
 
 class Engine : public ::testing::Test
@@ -131,18 +145,85 @@ TEST_F(Engine, StopFromProgressLeavesOnlyThePartialTemporaryFile)
     EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
 }
 
-TEST_F(Engine, StopFromAStatusHandlerEndsTheTransferBeforeTheBody)
+TEST_F(Engine, StopFromAnyHandlerEndsCleanlyAndTheObjectServesTheNextTransfer)
 {
-    Recorder rec(m_wd);
-    QObject::connect(&m_wd, &WininetDown::Status, [this](qint32 s) {
-        if (s == 2)
-            m_wd.bStop();
-    });
-    m_wd.setURL(url("/files/c.rar?size=3000"));
-    m_wd.setFilename(target());
-    EXPECT_FALSE(m_wd.DownloadToFile());
-    EXPECT_EQ(rec.events, (kOpened + QStringList{"E4", "End0"}));
-    EXPECT_FALSE(QFileInfo::exists(target()));
+    const QStringList stoppedEarly = kOpened + QStringList{"E4", "End0"};
+    const struct {
+        const char *stopAt; // the event whose handler calls bStop
+        const char *query;
+        QStringList tail;
+    } cases[] = {
+        {"S1", "size=3000", stoppedEarly},
+        {"S2", "size=3000", stoppedEarly},
+        {"S3", "size=3000", stoppedEarly},
+        {"S4", "size=3000", stoppedEarly},
+        {"E4", "size=5000&drop_after=1500", {"E4", "End0"}},
+        {"End1", "size=0", kOpened + QStringList{"S6", "End1"}},
+    };
+    for (const bool toFile : {true, false}) {
+        for (const auto &c : cases) {
+            const std::string label = std::string(c.stopAt) + (toFile ? " file" : " text");
+            QFile::remove(target());
+            Recorder rec(m_wd);
+            // Connected after the recorder, so it sees each event already recorded; it stops
+            // twice, as a host may.
+            const auto stopAt = [&] {
+                if (rec.events.last() == QLatin1String(c.stopAt)) {
+                    m_wd.bStop();
+                    m_wd.bStop();
+                }
+            };
+            QObject::connect(&m_wd, &WininetDown::Status, stopAt);
+            QObject::connect(&m_wd, &WininetDown::Error, stopAt);
+            QObject::connect(&m_wd, &WininetDown::DownloadEnd, stopAt);
+            m_wd.setURL(url("/files/c.rar?") + c.query);
+            m_wd.setFilename(target());
+            const bool success = toFile ? m_wd.DownloadToFile() : !m_wd.DownLoadToText().isEmpty();
+            EXPECT_EQ(success, toFile && c.tail.last() == QLatin1String("End1")) << label;
+            ASSERT_GE(rec.events.size(), c.tail.size()) << label;
+            EXPECT_EQ(rec.events.mid(rec.events.size() - c.tail.size()), c.tail) << label;
+            EXPECT_FALSE(m_wd.Active()) << label;
+            if (c.tail.last() != QLatin1String("End1"))
+                EXPECT_FALSE(QFileInfo::exists(target())) << label;
+            QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+
+            // Nothing of the stopped transfer is left in the way of the next one.
+            Recorder next(m_wd);
+            m_wd.setURL(url("/files/c.rar?size=2500"));
+            EXPECT_TRUE(m_wd.DownloadToFile()) << label;
+            EXPECT_EQ(next.events, (kOpened + QStringList{"S5", "P1024/2500", "S5", "P2048/2500", "S5", "P2500/2500", "S6", "End1"}))
+                << label;
+            EXPECT_EQ(readFile(target()), expectedBytes(2500)) << label;
+            QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
+TEST_F(Engine, StopFromThePumpWhileTheServerNeverAnswers)
+{
+    // Listening but never accepting: the connection opens, the request goes out, no answer
+    // ever comes.
+    int port = 0;
+    const int silent = boundSocket(&port);
+    ::listen(silent, 4);
+    for (const bool toFile : {true, false}) {
+        Recorder rec(m_wd);
+        QElapsedTimer clock;
+        m_wd.setPump([&] {
+            if (clock.elapsed() > 200)
+                m_wd.bStop();
+        });
+        m_wd.setURL(QStringLiteral("http://127.0.0.1:%1/files/x.rar").arg(port));
+        m_wd.setFilename(target());
+        clock.start();
+        EXPECT_EQ(toFile ? m_wd.DownloadToFile() : !m_wd.DownLoadToText().isEmpty(), false);
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(rec.events, (kOpened + QStringList{"E4", "End0"})) << "to file " << toFile;
+        EXPECT_FALSE(QFileInfo::exists(target()));
+        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+    ::close(silent);
 }
 
 TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
@@ -179,20 +260,6 @@ TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
     EXPECT_LT(longestGap, 250); // the wait gives the host a turn every ~20 ms
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_EQ(readFile(target() + ".part"), expectedBytes(3000));
-}
-
-// A loopback socket bound to a free port; it listens (with a backlog) only when asked.
-int boundSocket(int *port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    *port = ntohs(address.sin_port);
-    return fd;
 }
 
 TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
@@ -293,17 +360,20 @@ TEST_F(Engine, ReDownFalseRefusesOnlyAFileOfTheAnnouncedSize)
         QByteArray existing;
         bool result;
         QStringList tail;
+        const char *name = nullptr; // after the folder; t.bin when null
     } cases[] = {
         {false, sameSize, false, {"E5", "End0"}},
         {false, QByteArray(10, 'x'), true, {"S6", "End1"}},
         {true, sameSize, true, {"S6", "End1"}},
+        // Looked for under the normalised name.
+        {false, sameSize, false, {"E5", "End0"}, "\\\\t.bin"},
     };
     for (const auto &c : cases) {
         writeFile(target(), c.existing);
         Recorder rec(m_wd);
         m_wd.setReDown(c.reDown);
         m_wd.setURL(url("/files/f.rar?size=2500"));
-        m_wd.setFilename(target());
+        m_wd.setFilename(c.name ? m_dir.path() + c.name : target());
         EXPECT_EQ(m_wd.DownloadToFile(), c.result);
         EXPECT_EQ(rec.events.mid(rec.events.size() - 2), c.tail);
         EXPECT_EQ(readFile(target()), c.result ? expectedBytes(2500) : c.existing);
@@ -437,6 +507,34 @@ TEST_F(Engine, HeaderQueriesOfTheActiveTransfer)
     // Once the transfer is over there is nothing to ask.
     EXPECT_EQ(m_wd.GetHeader("content-type"), QString("0"));
     EXPECT_EQ(m_wd.FileSize(), 0);
+}
+
+TEST_F(Engine, FileSizeIsTheAnnouncedLengthWhenItFitsIn32Bits)
+{
+    const struct {
+        const char *announced;
+        qint32 size;
+    } cases[] = {
+        {"5", 5},
+        {"2147483647", 2147483647},
+        {"2147483648", 1},
+        {"3000000000", 1},
+    };
+    for (const auto &c : cases) {
+        // Fewer bytes follow than announced; the size is read at the first chunk.
+        CannedServer canned(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + c.announced + "\r\n\r\nhello");
+        qint32 size = -1;
+        QString header;
+        QObject::connect(&m_wd, &WininetDown::Progress, [&] {
+            size = m_wd.FileSize();
+            header = m_wd.GetHeader("CONTENT-LENGTH");
+        });
+        m_wd.setURL(QString::fromStdString(canned.root()) + "/f");
+        m_wd.DownLoadToText();
+        EXPECT_EQ(size, c.size) << c.announced;
+        EXPECT_EQ(header, QString(c.announced));
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
 }
 
 TEST_F(Engine, RequestCarriesVerbBodyRefererAndFormType)
