@@ -87,7 +87,8 @@ bool HttpRequest::start()
     m_easy = easy;
 
     const QByteArray url = encodeUrl(m_url);
-    const QByteArray verb = m_method.toUpper();
+    // No verb means GET, as with the platform client; an empty one would garble the request line.
+    const QByteArray verb = m_method.trimmed().isEmpty() ? QByteArray("GET") : m_method.toUpper();
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char *>(this));
     curl_easy_setopt(easy, CURLOPT_SHARE, m_session.share());

@@ -56,7 +56,7 @@ public:
     HttpRequest &operator=(const HttpRequest &) = delete;
 
     // Settings; they take effect at start().
-    void setMethod(const QByteArray &method); // "GET" by default; any verb
+    void setMethod(const QByteArray &method); // "GET" by default, also when empty; any verb
     void setUrl(const QString &url);          // "http://..." or "https://..."
     // Adds a request header, replacing one of the same name (also libcurl's own, such as
     // Accept or Content-Type); an empty value removes that header from the request.

@@ -550,6 +550,7 @@ TEST_F(Engine, RequestCarriesVerbBodyRefererAndFormType)
         {"post", "a=1&b=%E4", "", "POST /echo HTTP/1.0", true},
         {"GET", "", "http://ref.example/page.html", "GET /echo HTTP/1.0", false},
         {"PUT", "x=y", "", "PUT /echo HTTP/1.0", false},
+        {"", "", "", "GET /echo HTTP/1.0", false},
     };
     for (const auto &c : cases) {
         m_wd.setMethod(c.method);
