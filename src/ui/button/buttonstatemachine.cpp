@@ -43,7 +43,10 @@ void ButtonStateMachine::hookMouseMove(bool overSelf)
 void ButtonStateMachine::hookMouseLeave()
 {
     m_mouseOver = false;
-    if (!m_spaceDown && m_in.enabled)
+    // A held space keeps the pressed face; its release decides what the leave meant.
+    if (m_spaceDown)
+        return;
+    if (m_in.enabled)
         m_state = ButtonState::Normal;
     emitAction(ButtonAction::Repaint);
     emitAction(ButtonAction::MouseLeave);
@@ -143,6 +146,8 @@ void ButtonStateMachine::keyDown(int keyCode, int shift)
                 m_altSpaceSwallowed = true;
                 return;
             }
+            // A new press: an Alt+Space whose release went to the system menu is over.
+            m_altSpaceSwallowed = false;
             m_spaceDown = true;
             if (m_in.checkBoxMode) {
                 toggleValue();
@@ -233,6 +238,7 @@ void ButtonStateMachine::focusOut()
     m_hasFocus = false;
     m_mouseDown = false;
     m_spaceDown = false;
+    m_altSpaceSwallowed = false;
     m_state = (m_parentActive && m_mouseOver) ? ButtonState::Hot : ButtonState::Normal;
     emitAction(ButtonAction::Repaint);
     if (m_displayAsDefault)

@@ -185,8 +185,14 @@ TEST_F(StateMachine, SpaceHeldKeepsThePressedFaceWhileThePointerComesAndGoes)
     sm.keyDown(32, 0);
     enter();
     EXPECT_EQ(sm.state(), ButtonState::Pressed);
+    rec.take();
+    // The leave notification is left to the space release: no repaint, no MouseLeave.
     sm.hookMouseLeave();
     EXPECT_EQ(sm.state(), ButtonState::Pressed);
+    EXPECT_FALSE(sm.mouseOver());
+    EXPECT_EQ(rec.take(), "");
+    sm.keyUp(32, 0);
+    EXPECT_EQ(rec.take(), "Repaint/Normal Click KeyUp(32,0)");
 }
 
 TEST_F(StateMachine, SpaceWithMouseReleaseShowsPressedAndNoClick)
@@ -216,6 +222,13 @@ TEST_F(StateMachine, AltSpaceIsLeftToTheSystemMenu)
     sm.keyUp(32, AltMask);
     EXPECT_EQ(rec.take(), "");
     EXPECT_EQ(sm.state(), ButtonState::Hot);
+    // The release went to the system menu: the next space press and release click as usual.
+    sm.keyDown(32, AltMask);
+    rec.take();
+    sm.keyDown(32, 0);
+    sm.keyUp(32, 0);
+    EXPECT_EQ(rec.take(), "Repaint/Pressed Capture KeyDown(32,0) Repaint/Hot Click KeyUp(32,0)");
+    EXPECT_FALSE(sm.spaceDown());
     // With the mouse held the Alt test is skipped.
     sm.mouseDown(left());
     rec.take();
