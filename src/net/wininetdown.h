@@ -28,7 +28,7 @@ class HttpRequest;
 // - Status codes: 1 Download begins; 2 session open; 3 connected; 4 request open;
 //   5 a chunk arrived; 6 the body is complete and the transfer closed.
 //   Error codes: 1 no session; 2 the server could not be reached (unknown host, refused,
-//   time-out); 3 no usable answer (no response, or an HTTP error status of 400 and above
+//   time-out, a certificate that is not trusted); 3 no usable answer (no response, or an HTTP error status of 400 and above
 //   for DownloadToFile); 4 stopped, or the body was cut short; 5 target already there with
 //   ReDown false; 6 its folder cannot be made ready; 7 the file cannot be written.
 // - Every body operation whose Download succeeded ends with bStop having run and exactly one

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 using net::WininetDown;
@@ -404,6 +407,43 @@ TEST_F(Engine, TargetFolderAndFileErrors)
     }
     EXPECT_FALSE(QFileInfo::exists("relative"));
     EXPECT_TRUE(QFileInfo(m_dir.path()).isDir());
+}
+
+TEST_F(Engine, AFailedWriteIsError7AndLeavesTheOldFileAlone)
+{
+    // For a while no file of this process may grow past 64 KiB: writes beyond that fail.
+    struct FileSizeLimit
+    {
+        rlimit old{};
+        void (*oldHandler)(int) = nullptr;
+        explicit FileSizeLimit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        ~FileSizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    writeFile(target(), "old");
+    Recorder rec(m_wd);
+    m_wd.setURL(url("/files/w.rar?size=300000"));
+    m_wd.setFilename(target());
+    bool result = true;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        result = m_wd.DownloadToFile();
+    }
+    EXPECT_FALSE(result);
+    ASSERT_GE(rec.events.size(), 2);
+    EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E7", "End0"}));
+    EXPECT_EQ(readFile(target()), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
 }
 
 TEST_F(Engine, FilenameReadsBackNormalisedAndItsFoldersAreMade)
