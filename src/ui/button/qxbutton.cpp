@@ -755,6 +755,21 @@ void qxbutton::keyPressEvent(QKeyEvent *e)
         return;
     }
     m_machine.keyDown(vk, shiftOf(e->modifiers()));
+    // Keys the button does not act on go on to its window, as with a push button: Esc then
+    // reaches a dialog whose button has the focus.
+    switch (vk) {
+    case button::ButtonStateMachine::KeyEnter:
+    case button::ButtonStateMachine::KeySpace:
+    case button::ButtonStateMachine::KeyArrowLeft:
+    case button::ButtonStateMachine::KeyArrowUp:
+    case button::ButtonStateMachine::KeyArrowRight:
+    case button::ButtonStateMachine::KeyArrowDown:
+        e->accept();
+        break;
+    default:
+        e->ignore();
+        break;
+    }
 }
 
 void qxbutton::keyReleaseEvent(QKeyEvent *e)
@@ -765,6 +780,8 @@ void qxbutton::keyReleaseEvent(QKeyEvent *e)
     m_machine.keyUp(vk, shiftOf(e->modifiers()));
     if (vk == button::ButtonStateMachine::KeySpace)
         releaseCapture();
+    else
+        e->ignore();
 }
 
 void qxbutton::focusInEvent(QFocusEvent *)

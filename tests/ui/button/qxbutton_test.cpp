@@ -121,6 +121,26 @@ TEST_F(ButtonEvents, EnterClicksAndOtherKeysAreReported)
     EXPECT_EQ(take(), "Click KeyDown(13,0) KeyDown(65,3) KeyDown(116,0)");
 }
 
+TEST_F(ButtonEvents, KeysTheButtonDoesNotUseGoOnToItsWindow)
+{
+    // What reaches the form after the button has seen it.
+    struct FormKeys : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                keys << static_cast<QKeyEvent *>(e)->key();
+            return false;
+        }
+    } formKeys;
+    form->installEventFilter(&formKeys);
+    for (int k : {int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Space), int(Qt::Key_Left), int(Qt::Key_F5)})
+        key(QEvent::KeyPress, k);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(formKeys.keys, (QList<int>{Qt::Key_Escape, Qt::Key_F5}));
+    EXPECT_EQ(take(), "KeyDown(27,0) Click KeyDown(13,0) KeyDown(32,0) KeyDown(37,0) KeyDown(116,0) Click KeyUp(32,0)");
+}
+
 TEST_F(ButtonEvents, AccessKeyOfTheCaptionClicks)
 {
     button->setCaption(QStringLiteral("&Start"));
