@@ -797,9 +797,10 @@ void qxbutton::focusOutEvent(QFocusEvent *)
 
 void qxbutton::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::EnabledChange && isEnabled() != m_in.enabled) {
-        // Enabled from outside (a container enabling its children).
-        m_in.enabled = isEnabled();
+    // The widget itself enabled or disabled from outside; a disabled container leaves the
+    // property (and the stored value) as it is.
+    if (e->type() == QEvent::EnabledChange && testAttribute(Qt::WA_ForceDisabled) == m_in.enabled) {
+        m_in.enabled = !m_in.enabled;
         Redraw();
     }
     QWidget::changeEvent(e);

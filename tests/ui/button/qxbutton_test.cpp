@@ -185,9 +185,15 @@ TEST_F(ButtonEvents, DisabledButtonTakesNoInput)
     EXPECT_FALSE(button->isEnabled());
     button->AccessKeyPress('s');
     EXPECT_EQ(take(), "");
-    // A container enabling its children reaches the property too.
+    // Enabling the widget itself reaches the property too.
     static_cast<QWidget *>(button)->setEnabled(true);
     EXPECT_TRUE(button->Enabled());
+    // A disabled form blocks the input but keeps the button's own Enabled.
+    form->setEnabled(false);
+    EXPECT_TRUE(button->Enabled());
+    form->setEnabled(true);
+    EXPECT_TRUE(button->Enabled());
+    EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(ButtonEvents, ParentActivationAndFocus)
