@@ -457,6 +457,9 @@ bool DemoServer::start(const std::string &host, int port)
     d.m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     // An idle kept-alive connection holds its thread this long, which bounds stop().
     d.m_server.set_keep_alive_timeout(1);
+    // Also set here: another object file of the same program may include httplib.h without the
+    // compile definition, and the linker may keep its inline constructor.
+    d.m_server.set_tcp_nodelay(true);
     if (port == 0) {
         port = d.m_server.bind_to_any_port(host);
         if (port <= 0)
