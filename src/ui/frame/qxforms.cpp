@@ -177,6 +177,8 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
             for (quint32 m : {E::WM_SETCURSOR, E::WM_SYSCOMMAND, E::WM_MOVE, E::WM_ACTIVATE, E::WM_SYSCOLORCHANGE,
                               E::WM_SIZE, E::WM_SETTEXT})
                 m_sc.sc_AddMsg(form(), qint32(m), E::WHEN_AFTER);
+            // Without a Close button the window system's close request (Alt+F4) is kept from the form.
+            m_sc.sc_AddMsg(form(), qint32(E::WM_SYSCOMMAND), E::WHEN_BEFORE);
         }
         if (m_host) {
             m_moveable = m_host->moveable();
@@ -666,6 +668,16 @@ void qxForms::recordRestoreBounds()
         m_restore = m_host->bounds();
 }
 
+// Here the form sees WM_SETCURSOR only while the mouse is over the form itself, not over its
+// controls, so a move by the window system (a system move from the title bar, the window
+// manager's keys) would leave the restore bounds behind: every move or resize while normal
+// records them too.
+void qxForms::recordRestoreBoundsIfNormal()
+{
+    if (m_WindowState == 0 && m_host && m_host->windowState() == 0)
+        recordRestoreBounds();
+}
+
 void qxForms::setMenuForState(bool maximised)
 {
     m_menu.entry(SystemMenu::Restore).enabled = maximised;
@@ -851,11 +863,14 @@ int qxForms::popupMenu(const QPoint &globalPos)
 
 // ---------------------------------------------------------------- messages
 
-void qxForms::zSubclass_Proc(bool bBefore, bool &, qint32 &, QWidget *lng_hWnd, quint32 uMsg, qint32 wParam, qint32,
-                             qint32 &)
+void qxForms::zSubclass_Proc(bool bBefore, bool &bHandled, qint32 &, QWidget *lng_hWnd, quint32 uMsg, qint32 wParam,
+                             qint32, qint32 &)
 {
-    if (bBefore)
+    if (bBefore) {
+        if (lng_hWnd == form() && uMsg == E::WM_SYSCOMMAND && wParam == E::SC_CLOSE && !m_CloseButton)
+            bHandled = true;
         return;
+    }
     if (lng_hWnd == this) {
         if (uMsg == E::WM_MOUSEMOVE) {
             // leave tracking exists for every widget; only the flag is kept
@@ -889,12 +904,13 @@ void qxForms::zSubclass_Proc(bool bBefore, bool &, qint32 &, QWidget *lng_hWnd, 
             setMenuForState(true);
             maximiseToWorkArea();
             coverForm();
+        } else {
+            recordRestoreBoundsIfNormal();
         }
         break;
     case E::WM_SETCURSOR:
         coverForm();
-        if (m_WindowState == 0 && m_host && m_host->windowState() == 0)
-            recordRestoreBounds();
+        recordRestoreBoundsIfNormal();
         break;
     case E::WM_SYSCOMMAND:
         if (wParam == E::SC_CLOSE)
@@ -902,6 +918,7 @@ void qxForms::zSubclass_Proc(bool bBefore, bool &, qint32 &, QWidget *lng_hWnd, 
         break;
     case E::WM_SIZE:
         coverForm();
+        recordRestoreBoundsIfNormal();
         break;
     case E::WM_SETTEXT:
         clearSurface();

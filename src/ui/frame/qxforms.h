@@ -21,7 +21,7 @@
 // and theme colours, moves and sizes the window, and hosts the form's other controls.
 //
 // Use: the form is a frameless top-level QWidget; create the frame as its child with the form's
-// host, then either ReadProperties(bag) (a stored window: this is the run-time load) or
+// host (which must outlive the frame: the form's closing still reaches the frame), then either ReadProperties(bag) (a stored window: this is the run-time load) or
 // InitProperties() (a newly placed control). The frame then covers the form's client area and
 // follows its size. The form's other controls are children of the frame, placed in pixels
 // relative to the form's top-left corner (the title bar is part of the frame). The caption is the
@@ -176,6 +176,7 @@ private:
     void shiftChildren(int offset);
     void coverForm();
     void recordRestoreBounds();
+    void recordRestoreBoundsIfNormal();
     void maximiseToWorkArea();
     void setMenuForState(bool maximised);
     void drawButton(int index, TitleBarPainter::ButtonLook look);

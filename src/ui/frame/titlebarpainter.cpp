@@ -102,11 +102,11 @@ void TitleBarPainter::paintBarBackground(const TitleBarState &s, int x, int w, b
     auto cylinder = [&](int y, int h) { DrawGradientInRectangle(dark, light, x, y, w, h, 2, false, 0, kCylinderCentre); };
     switch (s.style) {
     case 0:
-        if (base) {
+        if (base || x <= 0) {
             DrawGradientInRectangle(dark, light, x, -1, w, H + 1, 2, true, dark, kCylinderCentre);
         } else {
-            // The continuation of the bar must not show the outline's left side as a seam in
-            // the middle of the bar: only its bottom side is visible there.
+            // A continuation that starts inside the bar (the base layer was drawn narrower) must
+            // not show the outline's left side as a seam there: only its bottom side is visible.
             cylinder(-1, H + 1);
             APILineEx(x, H, x + w, H, dark);
         }

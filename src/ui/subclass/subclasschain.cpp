@@ -182,6 +182,7 @@ qint32 SubclassChain::callPrevious(const std::shared_ptr<Block> &block, Subclass
 
 qint32 SubclassChain::deliver(SubclassMessage &m)
 {
+    m.reachedWidget = true;
     if (m.event) {
         if (!m.delivered) {
             m.delivered = true;
@@ -235,13 +236,13 @@ void SubclassChain::unlink(Block *block)
 int SubclassChain::mapEvent(QEvent *event, SubclassMessage out[2]) const
 {
     auto one = [&](quint32 msg, qint32 w, qint32 l) {
-        out[0] = {msg, w, l, event, false};
+        out[0] = {msg, w, l, event, false, false};
         return 1;
     };
     // The first message of a pair is a notification the widget itself has no handling for.
     auto two = [&](quint32 msg1, qint32 w1, qint32 l1, quint32 msg2, qint32 w2, qint32 l2) {
-        out[0] = {msg1, w1, l1, nullptr, false};
-        out[1] = {msg2, w2, l2, event, false};
+        out[0] = {msg1, w1, l1, nullptr, false, false};
+        out[1] = {msg2, w2, l2, event, false, false};
         return 2;
     };
     switch (event->type()) {
@@ -342,11 +343,20 @@ bool SubclassChain::eventFilter(QObject *watched, QEvent *event)
     for (int i = 0; i < n; ++i) {
         send(msgs[i]);
         delivered = delivered || msgs[i].delivered;
+        // The window system's close request turns into WM_CLOSE only by the default handling of
+        // SC_CLOSE: a hook that keeps SC_CLOSE from the window keeps the window open.
+        if (msgs[i].msg == E::WM_SYSCOMMAND && msgs[i].wParam == E::SC_CLOSE && !msgs[i].reachedWidget)
+            break;
     }
     s_current = outer;
     // Whether the widget handled it below the hooks or a hook kept it from the widget, it must not
-    // be delivered a second time; an event a hook kept counts as accepted.
-    if (!delivered)
-        event->accept();
+    // be delivered a second time. An event a hook kept counts as accepted, except a close: a
+    // WM_CLOSE that never reaches the window closes nothing.
+    if (!delivered) {
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        else
+            event->accept();
+    }
     return true;
 }

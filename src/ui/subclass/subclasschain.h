@@ -12,6 +12,7 @@ struct SubclassMessage {
     qint32 lParam = 0;
     QEvent *event = nullptr;
     bool delivered = false;
+    bool reachedWidget = false; // passed down every hook to the window's own handling
 };
 
 class SubclassChain;

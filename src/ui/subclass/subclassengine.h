@@ -38,7 +38,9 @@ public:
 // its after pass. Hooks on one widget share one event filter, a child object of the widget.
 //
 // Adding WM_MOUSEMOVE to a table turns on the widget's mouse tracking, since a window receives
-// moves without a pressed button.
+// moves without a pressed button. A close request of the window system (its close button,
+// Alt+F4) arrives as WM_SYSCOMMAND with SC_CLOSE and then, only when that reached the widget,
+// as WM_CLOSE; a WM_CLOSE kept from the widget leaves the window open.
 //
 // Refused calls are reported (see Reporter) and otherwise return as documented per method; no
 // call throws. Everything runs in the widget's (GUI) thread. The engine must outlive none of its

@@ -91,7 +91,11 @@ TEST(FrameScreenshots, EveryStyleActiveInactiveHotPressed)
         }
     }
     // All of them on one sheet, a row per style.
-    const QSize cell = sheet.first().size() + QSize(8, 8);
+    // Style 1 makes its window taller: the cells take the largest shot.
+    QSize largest;
+    for (const QImage &shot : std::as_const(sheet))
+        largest = largest.expandedTo(shot.size());
+    const QSize cell = largest + QSize(8, 8);
     QImage all(cell.width() * 4, cell.height() * 6, QImage::Format_RGB32);
     all.fill(Qt::white);
     QPainter p(&all);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <memory>
 
@@ -44,6 +45,9 @@ protected:
     std::unique_ptr<form::WidgetFormHost> host = std::make_unique<form::WidgetFormHost>(form.get());
     qxForms *frame = nullptr;
     std::vector<Box> boxes;
+
+    // The form goes first: closing it still reaches the frame, which asks its host.
+    ~FrameTest() override { form.reset(); }
 
     void load(const form::PropertyBag &bag = form::PropertyBag(), const QString &language = QStringLiteral("Chinese"),
               bool show = true)
@@ -198,6 +202,7 @@ TEST_F(FrameTest, ThemeAndInactiveColoursAtKnownPixels)
         EXPECT_EQ(px(2, H + 40), c.innerOutline);
         EXPECT_EQ(px(399, H + 40), c.outline);
         EXPECT_EQ(px(200, 299), c.outline);
+        EXPECT_EQ(px(0, H / 2), c.outline);     // the bar's outline, all dynamic without an icon
         EXPECT_EQ(px(2, H + 1), c.outline);     // corner pixels
         EXPECT_EQ(px(4, H + 1), c.innerOutline);
         EXPECT_EQ(px(200, H), c.innerOutline);  // shadow line
@@ -348,6 +353,17 @@ TEST_F(FrameTest, MaximiseToWorkAreaAndRestoreBounds)
     EXPECT_EQ(form->geometry(), normal);
     EXPECT_EQ(frame->size(), normal.size());
 
+    // Moved and sized by the window system rather than by the frame: restore comes back there.
+    const QRect moved(70, 90, 420, 310);
+    form->setGeometry(moved);
+    QCoreApplication::processEvents();
+    frame->mnuSyst_Click(SystemMenu::Maximise);
+    EXPECT_EQ(form->geometry(), work);
+    frame->mnuSyst_Click(SystemMenu::Restore);
+    EXPECT_EQ(form->geometry(), moved);
+    form->setGeometry(normal);
+    QCoreApplication::processEvents();
+
     // A double click on the title bar toggles too.
     int dbl = 0;
     QObject::connect(frame, &qxForms::DblClick, [&] { ++dbl; });
@@ -396,6 +412,7 @@ TEST_F(FrameTest, CaptionButtonPressDragAndRelease)
     const CaptionButton &mini = frame->captionButton(2);
     const gdi::Colour outline = gdi::blend(frame->darkColor(), gdi::Black, 128);
     EXPECT_EQ(px(mini.left + 5, mini.top), outline); // the hot look's outline
+    EXPECT_EQ(frame->cursor().shape(), Qt::BitmapCursor); // the frame's own pointer image
 
     // Leaving the control redraws every button normal.
     QEvent leave(QEvent::Leave);
@@ -417,8 +434,21 @@ TEST_F(FrameTest, AltF4ClosesOnlyWithTheCloseButton)
     QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
     QApplication::sendEvent(frame, &altF4);
     EXPECT_TRUE(form->isVisible());
+    // The same keys taken by the window system arrive as its close request, which is refused.
+    ASSERT_TRUE(form->windowHandle());
+    QCloseEvent request;
+    QApplication::sendEvent(form->windowHandle(), &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(form->isVisible());
+
     frame->setCloseButton(true);
     QApplication::sendEvent(frame, &altF4);
+    EXPECT_FALSE(form->isVisible());
+    form->show();
+    ASSERT_TRUE(form->windowHandle());
+    QCloseEvent again;
+    QApplication::sendEvent(form->windowHandle(), &again);
+    EXPECT_TRUE(again.isAccepted());
     EXPECT_FALSE(form->isVisible());
 }
 

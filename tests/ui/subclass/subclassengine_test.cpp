@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -349,6 +350,39 @@ TEST_F(SubclassEngineTest, QtEventsArriveAsMessages)
     EXPECT_EQ(trace[0].msg, E::WM_MOVE);
     EXPECT_EQ(E::loWord(trace[0].lParam), 30);
     EXPECT_EQ(E::hiWord(trace[0].lParam), 40);
+}
+
+TEST_F(SubclassEngineTest, AHookThatKeepsTheCloseRequestKeepsTheWindowOpen)
+{
+    struct Case {
+        const char *name;
+        quint32 kept;    // the message the hook keeps from the window in its before pass (0: none)
+        bool closes;
+        std::vector<quint32> seen;
+    };
+    const Case cases[] = {
+        {"nothing kept", 0, true, {E::WM_SYSCOMMAND, E::WM_CLOSE}},
+        {"SC_CLOSE kept: no WM_CLOSE follows", E::WM_SYSCOMMAND, false, {E::WM_SYSCOMMAND}},
+        {"WM_CLOSE kept", E::WM_CLOSE, false, {E::WM_SYSCOMMAND, E::WM_CLOSE}},
+    };
+    ASSERT_TRUE(a.engine.sc_Subclass(&widget));
+    a.engine.sc_AddMsg(&widget, E::WM_SYSCOMMAND, E::WHEN_BEFORE);
+    a.engine.sc_AddMsg(&widget, E::WM_CLOSE, E::WHEN_BEFORE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        a.react = [&](bool, bool &handled, qint32 &, quint32 msg, qint32 &) { handled = msg == c.kept; };
+        widget.show();
+        trace.clear();
+        // a close request of the window system, as the window manager's Alt+F4 sends it
+        QCloseEvent request;
+        QApplication::sendEvent(widget.windowHandle(), &request);
+        std::vector<quint32> seen;
+        for (const Call &call : trace)
+            seen.push_back(call.msg);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(request.isAccepted(), c.closes);
+        EXPECT_EQ(widget.isVisible(), !c.closes);
+    }
 }
 
 } // namespace
