@@ -381,6 +381,19 @@ TEST_F(FrameTest, MaximiseToWorkAreaAndRestoreBounds)
     EXPECT_EQ(dbl, 2);
 }
 
+TEST_F(FrameTest, AStoredMaximisedStateIsAppliedWhenTheFormFirstMoves)
+{
+    form::PropertyBag bag;
+    bag.writeProperty(QStringLiteral("WindowState"), 2);
+    load(bag);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->geometry(), form->screen()->availableGeometry());
+    EXPECT_EQ(frame->size(), form->size());
+    EXPECT_TRUE(frame->GetMenuItemValue(SystemMenu::Restore, 1).toBool());
+    frame->qxWindowState(false);
+    EXPECT_EQ(form->geometry(), QRect(50, 60, 400, 300));
+}
+
 TEST_F(FrameTest, TitleBarMovesTheWindow)
 {
     load();
