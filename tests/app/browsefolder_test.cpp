@@ -15,9 +15,15 @@ namespace {
 
 struct SeparatorCase
 {
+    const char *name;
     const char *picked;
     const char *expected;
 };
+
+void PrintTo(const SeparatorCase &c, std::ostream *os)
+{
+    *os << '"' << c.picked << '"';
+}
 
 class TrailingSeparator : public ::testing::TestWithParam<SeparatorCase>
 {
@@ -30,10 +36,11 @@ TEST_P(TrailingSeparator, PickedFolderEndsInOneSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TrailingSeparator,
-                         ::testing::Values(SeparatorCase{"/", "/"},                         // a root stays as it is
-                                           SeparatorCase{"/home/u/下载", "/home/u/下载/"},  // a folder gains one
-                                           SeparatorCase{"/home/u/Java/", "/home/u/Java/"}, // never two
-                                           SeparatorCase{"", ""}));                         // cancel stays empty
+                         ::testing::Values(SeparatorCase{"Root", "/", "/"},                        // stays as it is
+                                           SeparatorCase{"Folder", "/home/u/下载", "/home/u/下载/"}, // gains one
+                                           SeparatorCase{"EndsInOne", "/home/u/Java/", "/home/u/Java/"}, // never two
+                                           SeparatorCase{"Cancel", "", ""}),                        // stays empty
+                         [](const ::testing::TestParamInfo<SeparatorCase> &info) { return info.param.name; });
 
 // Runs action on the folder dialog once it is up.
 void whenDialogShows(std::function<void(QFileDialog *)> action)

@@ -107,7 +107,8 @@ qint32 ForMsgx::dwMessageBox(const QString &Prompt, qint32 &Flags, const QString
     m_result = None;
     const Qt::WindowFlags flags = windowFlags();
     setParent(iForm, flags);
-    setWindowModality(iForm ? Qt::WindowModal : Qt::ApplicationModal);
+    // While the box is up no other window of the program takes input, whoever owns it.
+    setWindowModality(Qt::ApplicationModal);
     if (iForm)
         move(iForm->geometry().center() - rect().center());
     else if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -4,12 +4,12 @@
 #include "ui/controls/jcombo.h"
 #include "ui/controls/progressbars.h"
 #include "ui/controls/xptext.h"
+#include "ui/dialogs/framebox.h"
 #include "ui/dialogs/lineshape.h"
 #include "ui/frame/qxforms.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 
@@ -48,7 +48,7 @@ void registerPlainControls(form::ControlFactory &factory)
     });
     factory.registerType(QStringLiteral("Frame"),
                          [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *) {
-        auto *box = new QGroupBox(parent);
+        auto *box = new FrameBox(parent);
         applyCommon(box, layout);
         box->setTitle(layout.properties.readString(QStringLiteral("Caption"), QString()));
         return box;

@@ -42,6 +42,12 @@ protected:
         ForMsgx box(m_factory);
         if (kept)
             *kept = &box;
+        // A box the action failed to close must not hold the test for ever.
+        m_timedOut = false;
+        QTimer::singleShot(5000, &box, [&] {
+            m_timedOut = true;
+            box.close();
+        });
         box.setShownHook([&](ForMsgx *b) {
             QTimer::singleShot(0, b, [&, b] {
                 m_shown.clear();
@@ -74,6 +80,7 @@ protected:
     QString m_caption;
     QString m_prompt;
     int m_width = 0;
+    bool m_timedOut = false;
 };
 
 struct FlagsCase
@@ -82,6 +89,11 @@ struct FlagsCase
     qint32 flagsAfter;   // what the caller's variable reads afterwards
     QStringList captions;
 };
+
+void PrintTo(const FlagsCase &c, std::ostream *os)
+{
+    *os << "flags " << c.flags;
+}
 
 class ForMsgxSets : public ForMsgxTest, public ::testing::WithParamInterface<FlagsCase>
 {
@@ -112,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FlagsCase{0, 0, {"OK"}}, FlagsCase{16, 0, {"OK"}}, FlagsCase{1, 1, {"OK", "Cancel"}},
                       FlagsCase{2, 2, {"OK", "Ignore"}}, FlagsCase{35, 3, {"Yes", "No"}},
                       FlagsCase{4, 4, {"Yes", "No", "Cancel"}}, FlagsCase{68, 4, {"Yes", "No", "Cancel"}},
-                      FlagsCase{79, 15, {}}, FlagsCase{80, 80, {}}, FlagsCase{5, 5, {}}));
+                      FlagsCase{79, 15, {}}, FlagsCase{80, 80, {}}, FlagsCase{5, 5, {}}),
+    [](const ::testing::TestParamInfo<FlagsCase> &info) { return "Flags" + std::to_string(info.param.flags); });
 
 struct PressCase
 {
@@ -120,6 +133,11 @@ struct PressCase
     int button;
     qint32 result;
 };
+
+void PrintTo(const PressCase &c, std::ostream *os)
+{
+    *os << "flags " << c.flags << ", button " << c.button;
+}
 
 class ForMsgxPress : public ForMsgxTest, public ::testing::WithParamInterface<PressCase>
 {
@@ -135,18 +153,35 @@ TEST_P(ForMsgxPress, ReturnsTheCodeOfThePressedButton)
 INSTANTIATE_TEST_SUITE_P(Buttons, ForMsgxPress,
                          ::testing::Values(PressCase{0, 0, ForMsgx::OK}, PressCase{1, 1, ForMsgx::Cancel},
                                            PressCase{2, 1, ForMsgx::Ignore}, PressCase{3, 0, ForMsgx::Yes},
-                                           PressCase{4, 1, ForMsgx::No}, PressCase{4, 2, ForMsgx::Cancel}));
+                                           PressCase{4, 1, ForMsgx::No}, PressCase{4, 2, ForMsgx::Cancel}),
+                         [](const ::testing::TestParamInfo<PressCase> &info) {
+                             return "Flags" + std::to_string(info.param.flags) + "Button"
+                                 + std::to_string(info.param.button);
+                         });
 
 TEST_F(ForMsgxTest, EscOrTheFrameClosesWithoutAButtonAndReturnsZero)
 {
+    auto esc = [](QWidget *to) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(to, &key);
+    };
     qint32 flags = 80; // no button at all: only Esc or the frame can close it
-    EXPECT_EQ(show(flags, [](ForMsgx *b) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(b->focusWidget() ? b->focusWidget() : b, &esc);
-    }), ForMsgx::None);
+    EXPECT_EQ(show(flags, [&](ForMsgx *b) { esc(b->focusWidget() ? b->focusWidget() : b); }), ForMsgx::None);
+    EXPECT_FALSE(m_timedOut);
+
+    // Esc while a button has the focus: the button passes the key on to the box.
+    for (int focused = 0; focused < 3; ++focused) {
+        flags = 4;
+        EXPECT_EQ(show(flags, [&](ForMsgx *b) {
+            b->cmdButton(focused)->setFocus();
+            esc(b->cmdButton(focused));
+        }), ForMsgx::None) << focused;
+        EXPECT_FALSE(m_timedOut) << focused;
+    }
 
     flags = 4;
     EXPECT_EQ(show(flags, [](ForMsgx *b) { b->close(); }), ForMsgx::None);
+    EXPECT_FALSE(m_timedOut);
 }
 
 TEST_F(ForMsgxTest, CaptionsOutsideTheTableLeaveTheResultAlone)
