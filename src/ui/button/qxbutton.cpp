@@ -3,6 +3,7 @@
 #include "ui/button/buttonpainter.h"
 #include "ui/button/contentpainter.h"
 #include "ui/form/controlfactory.h"
+#include "ui/form/inputcodes.h"
 #include "ui/gdi/colour.h"
 
 #include <QApplication>
@@ -25,79 +26,6 @@ const QString kTypeName = QStringLiteral("qxbutton");
 
 gdi::Colour faceColour() { return gdi::TranslateColor(gdi::SysButtonFace); }
 gdi::Colour textColour() { return gdi::TranslateColor(gdi::SysButtonText); }
-
-// The Windows virtual-key code of a Qt key, as KeyDown and KeyUp report it; 0 for keys
-// without one.
-int virtualKeyOf(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key; // same codes
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 0x70 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Menu: return 93;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Minus: return 0xBD;
-    case Qt::Key_Period: return 0xBE;
-    case Qt::Key_Slash: return 0xBF;
-    case Qt::Key_QuoteLeft: return 0xC0;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_Apostrophe: return 0xDE;
-    default: return 0;
-    }
-}
-
-int shiftOf(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= button::ShiftMask;
-    if (m & Qt::ControlModifier)
-        s |= button::CtrlMask;
-    if (m & Qt::AltModifier)
-        s |= button::AltMask;
-    return s;
-}
-
-int buttonBitsOf(Qt::MouseButtons b)
-{
-    int bits = 0;
-    if (b & Qt::LeftButton)
-        bits |= button::LeftButton;
-    if (b & Qt::RightButton)
-        bits |= button::RightButton;
-    if (b & Qt::MiddleButton)
-        bits |= button::MiddleButton;
-    return bits;
-}
 
 // The host's pointer kinds (MousePointer) as Qt cursors; 0 is the default, 99 the MouseIcon.
 Qt::CursorShape cursorShapeOf(int pointer)
@@ -151,8 +79,7 @@ void qxbutton::registerType(form::ControlFactory &factory)
 {
     factory.registerType(kTypeName, [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
         auto *b = new qxbutton(host, parent);
-        b->setObjectName(layout.index >= 0 ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
-                                           : layout.name);
+        b->setObjectName(layout.objectName());
         // The stored size first, so that the first region and paint fit.
         if (host)
             b->resize(host->twips().pixelsX(layout.width), host->twips().pixelsY(layout.height));
@@ -704,8 +631,8 @@ float qxbutton::toContainerY(double py) const
 MouseArgs qxbutton::mouseArgs(const QMouseEvent *e, bool held) const
 {
     MouseArgs m;
-    m.button = held ? buttonBitsOf(e->buttons()) : buttonBitsOf(e->button());
-    m.shift = shiftOf(e->modifiers());
+    m.button = held ? form::mouseButtonCode(e->buttons()) : form::mouseButtonCode(e->button());
+    m.shift = form::shiftCode(e->modifiers());
     m.x = e->position().x();
     m.y = e->position().y();
     return m;
@@ -749,12 +676,12 @@ void qxbutton::mouseDoubleClickEvent(QMouseEvent *)
 
 void qxbutton::keyPressEvent(QKeyEvent *e)
 {
-    const int vk = virtualKeyOf(e->key());
+    const int vk = form::keyCode(e);
     if (vk == 0) {
         QWidget::keyPressEvent(e);
         return;
     }
-    m_machine.keyDown(vk, shiftOf(e->modifiers()));
+    m_machine.keyDown(vk, form::shiftCode(e->modifiers()));
     // Keys the button does not act on go on to its window, as with a push button: Esc then
     // reaches a dialog whose button has the focus.
     switch (vk) {
@@ -776,8 +703,8 @@ void qxbutton::keyReleaseEvent(QKeyEvent *e)
 {
     if (e->isAutoRepeat())
         return;
-    const int vk = virtualKeyOf(e->key());
-    m_machine.keyUp(vk, shiftOf(e->modifiers()));
+    const int vk = form::keyCode(e);
+    m_machine.keyUp(vk, form::shiftCode(e->modifiers()));
     if (vk == button::ButtonStateMachine::KeySpace)
         releaseCapture();
     else

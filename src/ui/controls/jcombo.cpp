@@ -1,6 +1,6 @@
 #include "ui/controls/jcombo.h"
 
-#include "ui/controls/inputcodes.h"
+#include "ui/form/inputcodes.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
 #include "ui/form/propertybag.h"
@@ -136,9 +136,7 @@ void JCombo::registerType(form::ControlFactory &factory)
     factory.registerType(QStringLiteral("JCombo"),
                          [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
                              auto *combo = new JCombo(parent, host);
-                             combo->setObjectName(layout.index >= 0
-                                                      ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
-                                                      : layout.name);
+                             combo->setObjectName(layout.objectName());
                              combo->ReadProperties(layout.properties);
                              return combo;
                          });
@@ -575,8 +573,8 @@ bool JCombo::eventFilter(QObject *watched, QEvent *event)
 
     const form::Twips tw = twips();
     auto mouseArgs = [&tw](const QMouseEvent *me, auto emitter) {
-        emitter(controls::mouseButtonCode(me->type() == QEvent::MouseMove ? me->buttons() : me->button()),
-                controls::shiftCode(me->modifiers()), tw.toTwipsX(me->position().x()),
+        emitter(form::mouseButtonCode(me->type() == QEvent::MouseMove ? me->buttons() : me->button()),
+                form::shiftCode(me->modifiers()), tw.toTwipsX(me->position().x()),
                 tw.toTwipsY(me->position().y()));
     };
     auto emitMove = [this](int b, int s, double x, double y) { emit MouseMove(b, s, x, y); };
@@ -615,15 +613,15 @@ bool JCombo::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress:
             if (watched == m_texto) {
                 const auto *ke = static_cast<QKeyEvent *>(event);
-                emit KeyDown(controls::keyCode(ke), controls::shiftCode(ke->modifiers()));
-                if (const int ascii = controls::keyAscii(ke))
+                emit KeyDown(form::keyCode(ke), form::shiftCode(ke->modifiers()));
+                if (const int ascii = form::keyAscii(ke))
                     emit KeyPress(ascii);
             }
             break;
         case QEvent::KeyRelease:
             if (watched == m_texto) {
                 const auto *ke = static_cast<QKeyEvent *>(event);
-                emit KeyUp(controls::keyCode(ke), controls::shiftCode(ke->modifiers()));
+                emit KeyUp(form::keyCode(ke), form::shiftCode(ke->modifiers()));
             }
             break;
         default:

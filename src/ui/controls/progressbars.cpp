@@ -92,9 +92,7 @@ void ProgressBars::registerType(form::ControlFactory &factory)
                          [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
                              auto *bar = new ProgressBars(parent, host);
                              // The stored text falls back to the control's name.
-                             bar->setObjectName(layout.index >= 0
-                                                    ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
-                                                    : layout.name);
+                             bar->setObjectName(layout.objectName());
                              bar->ReadProperties(layout.properties);
                              return bar;
                          });

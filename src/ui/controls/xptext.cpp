@@ -1,6 +1,6 @@
 #include "ui/controls/xptext.h"
 
-#include "ui/controls/inputcodes.h"
+#include "ui/form/inputcodes.h"
 #include "ui/controls/numbertext.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
@@ -60,9 +60,7 @@ void xpText::registerType(form::ControlFactory &factory)
     factory.registerType(QStringLiteral("xpText"),
                          [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
                              auto *field = new xpText(parent, host);
-                             field->setObjectName(layout.index >= 0
-                                                      ? QStringLiteral("%1(%2)").arg(layout.name).arg(layout.index)
-                                                      : layout.name);
+                             field->setObjectName(layout.objectName());
                              field->ReadProperties(layout.properties);
                              return field;
                          });
@@ -219,7 +217,7 @@ void xpText::resizeEvent(QResizeEvent *event)
 bool xpText::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_txtSpin && event->type() == QEvent::KeyPress) {
-        const int ascii = controls::keyAscii(static_cast<QKeyEvent *>(event));
+        const int ascii = form::keyAscii(static_cast<QKeyEvent *>(event));
         if (ascii != 0)
             emit KeyPress(ascii);
     }

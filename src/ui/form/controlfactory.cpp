@@ -4,15 +4,6 @@
 
 namespace form {
 
-namespace {
-
-QString keyOf(const ControlLayout &c)
-{
-    return c.index >= 0 ? QStringLiteral("%1(%2)").arg(c.name).arg(c.index) : c.name;
-}
-
-} // namespace
-
 void ControlFactory::registerType(const QString &type, Creator creator)
 {
     m_creators.insert(type.toLower(), std::move(creator));
@@ -43,19 +34,19 @@ QMap<QString, QWidget *> ControlFactory::createAll(const FormLayout &layout, QWi
             parent = containers.value(c.container.toLower());
             if (!parent) {
                 if (skipped)
-                    *skipped << keyOf(c);
+                    *skipped << c.objectName();
                 continue;
             }
         }
         QWidget *w = create(c, parent, host);
         if (!w) {
             if (skipped)
-                *skipped << keyOf(c);
+                *skipped << c.objectName();
             continue;
         }
         applyGeometry(w, c, twips);
         w->show();
-        made.insert(keyOf(c), w);
+        made.insert(c.objectName(), w);
         if (!containers.contains(c.name.toLower()))
             containers.insert(c.name.toLower(), w);
     }
@@ -66,7 +57,7 @@ void ControlFactory::applyGeometry(QWidget *widget, const ControlLayout &layout,
 {
     if (!widget)
         return;
-    widget->setObjectName(keyOf(layout));
+    widget->setObjectName(layout.objectName());
     widget->setProperty("controlType", layout.type);
     widget->setGeometry(twips.pixelsX(layout.left), twips.pixelsY(layout.top), twips.pixelsX(layout.width),
                         twips.pixelsY(layout.height));

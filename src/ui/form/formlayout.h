@@ -25,6 +25,12 @@ struct ControlLayout
     int width = 0;
     int height = 0;
     PropertyBag properties;
+
+    // The control's object name: its name, with the index of a control array as "name(i)".
+    QString objectName() const
+    {
+        return index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name;
+    }
 };
 
 // A stored window: name, caption, position and size in twips, the form's own stored

@@ -1,5 +1,7 @@
 #include "ui/subclass/subclasschain.h"
 
+#include "ui/form/inputcodes.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,37 +58,6 @@ Qt::KeyboardModifiers modifiersOf(qint32 k)
     if (k & MK_CONTROL)
         m |= Qt::ControlModifier;
     return m;
-}
-
-// Virtual-key code of a Qt key, for the keys a control may care about; 0 for the rest.
-qint32 virtualKey(int key)
-{
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 0x70 + (key - Qt::Key_F1);
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return key;
-    switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
-    }
 }
 
 bool listed(const E::Table &t, quint32 msg)
@@ -319,7 +290,7 @@ int SubclassChain::mapEvent(QEvent *event, SubclassMessage out[2]) const
         const bool alt = ke->modifiers() & Qt::AltModifier;
         const bool down = event->type() == QEvent::KeyPress;
         const quint32 msg = down ? (alt ? E::WM_SYSKEYDOWN : E::WM_KEYDOWN) : (alt ? E::WM_SYSKEYUP : E::WM_KEYUP);
-        return one(msg, virtualKey(ke->key()), alt ? (1 << 29) : 0);
+        return one(msg, form::virtualKey(ke->key()), alt ? (1 << 29) : 0);
     }
     case QEvent::ThemeChange:
     case QEvent::ApplicationPaletteChange:

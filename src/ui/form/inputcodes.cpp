@@ -1,8 +1,8 @@
-#include "ui/controls/inputcodes.h"
+#include "ui/form/inputcodes.h"
 
 #include <QKeyEvent>
 
-namespace controls {
+namespace form {
 
 int mouseButtonCode(Qt::MouseButtons buttons)
 {
@@ -30,7 +30,11 @@ int shiftCode(Qt::KeyboardModifiers modifiers)
 
 int keyCode(const QKeyEvent *event)
 {
-    const int key = event->key();
+    return virtualKey(event->key());
+}
+
+int virtualKey(int key)
+{
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return key; // same codes as their characters
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
@@ -62,6 +66,17 @@ int keyCode(const QKeyEvent *event)
     case Qt::Key_Menu: return 93;
     case Qt::Key_NumLock: return 144;
     case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Period: return 0xBE;
+    case Qt::Key_Slash: return 0xBF;
+    case Qt::Key_QuoteLeft: return 0xC0;
+    case Qt::Key_BracketLeft: return 0xDB;
+    case Qt::Key_Backslash: return 0xDC;
+    case Qt::Key_BracketRight: return 0xDD;
+    case Qt::Key_Apostrophe: return 0xDE;
     default: return 0;
     }
 }
@@ -85,4 +100,4 @@ int keyAscii(const QKeyEvent *event)
     return c.unicode();
 }
 
-} // namespace controls
+} // namespace form

@@ -4,9 +4,9 @@
 
 class QKeyEvent;
 
-namespace controls {
+namespace form {
 
-// The platform's numbers that the controls' mouse and key events carry.
+// The platform's numbers that the controls' mouse and key events and their window messages carry.
 
 // Button: 1 left, 2 right, 4 middle (ORed).
 int mouseButtonCode(Qt::MouseButtons buttons);
@@ -15,8 +15,10 @@ int shiftCode(Qt::KeyboardModifiers modifiers);
 // The virtual key code of a key (letters and digits as their upper-case character, Enter 13,
 // Escape 27, arrows 37..40, F1 112, ...); 0 for keys without one.
 int keyCode(const QKeyEvent *event);
+// The same for a Qt key code.
+int virtualKey(int key);
 // The character code a key press types (KeyAscii): Enter 13, Backspace 8, Escape 27, the
 // character's code for printable text; 0 when the press types nothing.
 int keyAscii(const QKeyEvent *event);
 
-} // namespace controls
+} // namespace form
