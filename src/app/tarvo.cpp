@@ -16,7 +16,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral(u"Tarvo网络资源下载器"));
+    // No display name: the window system would append it to every window's title, and the
+    // windows carry exactly their own captions.
     gdi::registerFontSubstitutions();
 
     form::ControlFactory factory;
