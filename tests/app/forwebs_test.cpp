@@ -2,6 +2,8 @@
 #include "app/pageview.h"
 #include "app/windowcontrols.h"
 #include "demoserver.h"
+#include "net/httprequest.h"
+#include "net/httpsession.h"
 #include "support/testsupport.h"
 #include "ui/form/controlfactory.h"
 
@@ -15,6 +17,7 @@ inline void PrintTo(const QRect &r, std::ostream *os)
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -58,6 +61,21 @@ protected:
         ASSERT_EQ(shown, pages);
     }
 
+    // The bytes the site serves at url, by a plain GET.
+    static QByteArray get(const QUrl &url)
+    {
+        net::HttpSession session;
+        net::HttpRequest request(session);
+        request.setUrl(url.toString());
+        QByteArray body;
+        if (!request.start() || !request.waitHeaders() || request.status() != 200)
+            return body;
+        char chunk[16 * 1024];
+        for (qint64 n; (n = request.read(chunk, sizeof chunk)) > 0;)
+            body.append(chunk, n);
+        return body;
+    }
+
     static demosite::DemoServer *s_server;
     form::ControlFactory m_factory;
 };
@@ -80,11 +98,18 @@ TEST_F(ForWebsTest, ShowsAResourcePageWithItsTitleAsCaptionAndItsImage)
     // The preview image came through the HTTP layer and is part of the shown document.
     const QUrl image(root() + QString::fromStdString(firstResource().imagePath));
     const QVariant resource = window.view()->document()->resource(QTextDocument::ImageResource, image);
-    ASSERT_EQ(resource.typeId(), QMetaType::QByteArray);
-    const QByteArray bytes = resource.toByteArray();
-    ASSERT_EQ(quint64(bytes.size()), firstResource().imageSize);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        ASSERT_EQ(static_cast<unsigned char>(bytes[i]), demosite::fileByte(quint64(i))) << i;
+    // The document keeps the picture it decoded from those bytes.
+    const QImage served = QImage::fromData(get(image));
+    ASSERT_FALSE(served.isNull());
+    QImage shown;
+    if (resource.typeId() == QMetaType::QPixmap)
+        shown = resource.value<QPixmap>().toImage();
+    else if (resource.typeId() == QMetaType::QImage)
+        shown = resource.value<QImage>();
+    else if (resource.typeId() == QMetaType::QByteArray)
+        shown = QImage::fromData(resource.toByteArray());
+    ASSERT_FALSE(shown.isNull()) << resource.typeName();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), served.convertToFormat(QImage::Format_ARGB32));
 
     const QImage shot = window.grab().toImage();
     QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots/app"));
@@ -132,6 +157,11 @@ struct MarginCase
     QRect view;           // at 15 twips per pixel
 };
 
+void PrintTo(const MarginCase &c, std::ostream *os)
+{
+    *os << "window " << c.width << "x" << c.height;
+}
+
 class ForWebsMargins : public ForWebsTest, public ::testing::WithParamInterface<MarginCase>
 {
 };
@@ -149,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ForWebsMargins,
     ::testing::Values(MarginCase{1068, 663, QRect(9, 40, 1047, 613)}, // the design size: 15700 x 9200 twips
                       MarginCase{1600, 900, QRect(9, 40, 1579, 850)},
-                      MarginCase{15, 30, QRect(9, 40, 0, 0)}));   // smaller than the margins
+                      MarginCase{15, 30, QRect(9, 40, 0, 0)}),    // smaller than the margins
+    [](const ::testing::TestParamInfo<MarginCase> &info) {
+        return "Window" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 } // namespace
