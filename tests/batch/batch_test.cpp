@@ -82,6 +82,13 @@ bool holdsSiteBytes(const QString &path, std::uint64_t size)
     return true;
 }
 
+// True when the file holds exactly these bytes (images are real pictures, not fileByte() content).
+bool holdsBytes(const QString &path, const std::string &expected)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray::fromStdString(expected);
+}
+
 class BatchTest : public ::testing::Test
 {
 protected:
@@ -136,7 +143,7 @@ TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
         const QString folder = q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');
         files << folder + q(r.title) + QStringLiteral(".rar") << folder + q(r.title) + q(r.imagePath).right(4);
         EXPECT_TRUE(holdsSiteBytes(save + files[files.size() - 2], r.packageSize));
-        EXPECT_TRUE(holdsSiteBytes(save + files.last(), r.imageSize));
+        EXPECT_TRUE(holdsBytes(save + files.last(), m_model->imageBytes(r)));
     }
     EXPECT_EQ(logged, expected);
     files.sort();

@@ -41,6 +41,22 @@ bool holdsSiteBytes(const QString &path, std::uint64_t size)
     return true;
 }
 
+// True when the file holds exactly these bytes (images are real pictures, not fileByte() content).
+bool holdsBytes(const QString &path, const std::string &expected)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray::fromStdString(expected);
+}
+
+// The site's deterministic content of a package of this size.
+std::string packageBytes(std::uint64_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::uint64_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(demosite::fileByte(i));
+    return bytes;
+}
+
 // Every file under dir, relative to it, sorted.
 QStringList filesUnder(const QString &dir)
 {
@@ -162,7 +178,7 @@ TEST_F(CrawlerTest, WholeCategoryIsDownloadedIntoSubCategoryFolders)
         const QString base = expectedFolder(r, "VB") + q(r.title);
         expectedFiles << base + QStringLiteral(".rar") << base + q(r.imagePath).right(4);
         EXPECT_TRUE(holdsSiteBytes(m_view.savePath + base + QStringLiteral(".rar"), r.packageSize)) << r.title;
-        EXPECT_TRUE(holdsSiteBytes(m_view.savePath + base + q(r.imagePath).right(4), r.imageSize)) << r.title;
+        EXPECT_TRUE(holdsBytes(m_view.savePath + base + q(r.imagePath).right(4), m_model->imageBytes(r))) << r.title;
     }
     expectedFiles.sort();
     expectFiles(m_view.savePath, expectedFiles);
@@ -215,7 +231,7 @@ TEST_F(CrawlerTest, FlawedResourcesFollowTheRules)
     for (const QString &l : m_view.list(CrawlList::NG, 0))
         failures << l.mid(10);
     QStringList expectedFailures;
-    std::map<QString, std::uint64_t> files; // path -> size; a later resource of the same name replaces the file
+    std::map<QString, std::string> files; // path -> content; a later resource of the same name replaces the file
     for (const auto &r : m_model->resources("PHP")) {
         for (const auto &collected : r.collectedTitles) {
             QString name = q(collected);
@@ -225,19 +241,19 @@ TEST_F(CrawlerTest, FlawedResourcesFollowTheRules)
             if (r.fault == F::NoDownloadLink || r.fault == F::MissingPackage)
                 expectedFailures << name + QStringLiteral(u" 资源下载失败!");
             else
-                files[base + QStringLiteral(".rar")] = r.packageSize;
+                files[base + QStringLiteral(".rar")] = packageBytes(r.packageSize);
             if (r.fault == F::NoImage)
                 EXPECT_TRUE(r.imagePath.empty());
             else
-                files[base + q(r.imagePath).right(4)] = r.imageSize;
+                files[base + q(r.imagePath).right(4)] = m_model->imageBytes(r);
             if (r.fault == F::NoSubcategory)
                 EXPECT_TRUE(base.startsWith(m_view.savePath + QLatin1Char('/') + name));
             if (r.fault == F::UnsafeTitle)
                 EXPECT_NE(name, q(r.title));
         }
     }
-    for (const auto &[path, size] : files)
-        EXPECT_TRUE(holdsSiteBytes(path, size)) << path.toStdString();
+    for (const auto &[path, content] : files)
+        EXPECT_TRUE(holdsBytes(path, content)) << path.toStdString();
     QStringList expectedFiles;
     for (const auto &entry : files)
         expectedFiles << QDir(m_view.savePath).relativeFilePath(entry.first);

@@ -139,7 +139,7 @@ TEST_F(Site, CrawlFindsWhatTheModelDescribes)
             if (!image.isEmpty()) {
                 const rawhttp::Reply picture = fetch(m_root + image);
                 EXPECT_EQ(picture.status, 200);
-                EXPECT_EQ(picture.body.size(), r.imageSize);
+                EXPECT_EQ(picture.body, site.imageBytes(r));
             }
             if (r.fault == Fault::NoDownloadLink) {
                 EXPECT_TRUE(package.isEmpty());

@@ -431,11 +431,14 @@ void DemoServer::Impl::serveImage(const httplib::Request &req, httplib::Response
         res.status = 404;
         return;
     }
-    const std::string extension = req.path.substr(req.path.rfind('.') + 1);
-    const std::string type = extension == "gif" ? "image/gif" : extension == "png" ? "image/png" : "image/jpeg";
-    BodyPlan plan;
-    plan.size = r->imageSize;
-    serveBody(req, res, plan, type);
+    std::string extension = req.path.substr(req.path.rfind('.') + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string type = extension == "gif" ? "image/gif"
+        : extension == "png"                   ? "image/png"
+        : extension == "bmp"                   ? "image/bmp"
+                                               : "image/jpeg";
+    // Images are small and encoded once per resource; the copy into the response is cheap.
+    res.set_content(m_model.imageBytes(*r), type);
 }
 
 DemoServer::DemoServer(SiteSettings settings) : m_impl(std::make_unique<Impl>(std::move(settings)))

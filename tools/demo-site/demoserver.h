@@ -8,8 +8,9 @@
 
 namespace demosite {
 
-// Byte i of every file the site serves (/files/..., packages, images). Tests compare received
-// bodies with it; it changes with the offset so that a lost, repeated or shifted chunk shows.
+// Byte i of every file the site serves (/files/... and packages; images are real pictures, see
+// SiteModel::imageBytes). Tests compare received bodies with it; it changes with the offset so
+// that a lost, repeated or shifted chunk shows.
 unsigned char fileByte(std::uint64_t i);
 
 // The Unicode text behind /text/<name> (UTF-8). It holds characters that only GBK has, as real pages
@@ -41,7 +42,7 @@ std::string sampleChineseText();
 //   /Code/<Category>/[<Sub>/]<id>.html resource page: "return OnDownload_Click" link to the package,
 //                                      "SoftimgID" image
 //   /down.asp?id=<id>&sid=1            package (see the resource's Fault), /soft/<id>.rar directly
-//   /UploadPic/<year>-<month>/<id>.<ext>  image
+//   /UploadPic/<year>-<month>/<id>.<ext>  image: SiteModel::imageBytes(), a real GIF, PNG or JPEG
 // Other addresses answer 404 with an HTML page.
 class DemoServer {
 public:

@@ -1,5 +1,7 @@
 #include "sitemodel.h"
 
+#include "previewimages.h"
+
 #include <QDate>
 #include <QString>
 
@@ -47,6 +49,8 @@ const char *titleSubjects[] = {"留言板", "新闻发布系统", "图书管理�
                                "博客", "通讯录", "考试系统", "进销存系统", "学生成绩管理", "记事本",
                                "播放器", "俄罗斯方块"};
 const char *titleSuffixes[] = {"源码", "源代码", "", "完整版"};
+// Titles end in " vA.B" with A in 1..4 and B in 0..9.
+const std::size_t titleCombinations = std::size(titlePrefixes) * std::size(titleSubjects) * std::size(titleSuffixes) * 40;
 const char *imageExtensions[] = {".gif", ".gif", ".gif", ".gif", ".jpg", ".jpg", ".jpg", ".jpg", ".png", ".jpeg"};
 
 // Characters that file names cannot hold, plus a full stop that they can.
@@ -87,7 +91,8 @@ const std::vector<std::string> &SiteModel::categories()
     return names;
 }
 
-SiteModel::SiteModel(const SiteSettings &settings) : m_settings(settings)
+SiteModel::SiteModel(const SiteSettings &settings)
+    : m_settings(settings), m_images(std::make_shared<PreviewImages>())
 {
     const bool large = settings.profile == "large";
     if (large) {
@@ -127,24 +132,27 @@ void SiteModel::build(const std::string &name, int number, const CategorySetting
         if (count % 10 == 0)
             ++count; // a multiple of ten is a flaw of its own; only settings ask for it
     }
-    count = std::min(count, 9998);
+    count = std::min(count, maxResources);
 
     std::set<std::string> titles;
     QDate date(2009, 6, 30);
     for (int i = 0; i < count; ++i) {
         ResourceInfo r;
         r.index = i;
-        r.id = (number + 1) * 10000 + i + 1;
+        r.id = (number + 1) * (maxResources + 1) + i + 1;
         r.listingPage = i / 10 + 1;
         const auto fault = settings.faults.find(i);
         r.fault = fault != settings.faults.end() ? fault->second : Fault::None;
 
+        // Once half of the possible titles are taken, repeats become common: give up on drawing
+        // sooner and make the title unique by its id.
+        const int attempts = titles.size() < titleCombinations / 2 ? 20 : 1;
         for (int attempt = 0;; ++attempt) {
             std::string title = std::string(titlePrefixes[random.below(std::size(titlePrefixes))])
                 + titleSubjects[random.below(std::size(titleSubjects))]
                 + titleSuffixes[random.below(std::size(titleSuffixes))];
             title += " v" + std::to_string(1 + random.below(4)) + "." + std::to_string(random.below(10));
-            if (attempt > 20)
+            if (attempt > attempts)
                 title += " (" + std::to_string(r.id) + ")";
             if (titles.insert(title).second) {
                 r.title = title;
@@ -166,13 +174,14 @@ void SiteModel::build(const std::string &name, int number, const CategorySetting
         else if (r.fault != Fault::LinkedOnce)
             r.collectedTitles = {r.title};
 
-        date = date.addDays(-random.below(4));
+        // Huge categories would reach back centuries; their older resources share the first date.
+        date = std::max(QDate(2000, 1, 1), date.addDays(-random.below(4)));
         r.date = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
         r.pagePath = (r.subcategory >= 0 ? category.subcategories[r.subcategory].path : categoryPath(name))
             + std::to_string(r.id) + ".html";
         r.packagePath = "/down.asp?id=" + std::to_string(r.id) + "&sid=1";
         r.packageSize = large ? 90000 + random.below(20001) : 2048 + random.below(6145);
-        r.imageSize = large ? 4000 + random.below(8001) : 512 + random.below(1537);
+        r.imageSeed = random.next();
         const char *extension = imageExtensions[random.below(std::size(imageExtensions))];
         if (r.fault != Fault::NoImage)
             r.imagePath = "/UploadPic/" + std::to_string(date.year()) + "-" + std::to_string(date.month()) + "/"
@@ -234,8 +243,8 @@ std::string SiteModel::listingPath(const std::string &category, int page)
 
 const ResourceInfo *SiteModel::resourceById(int id, std::string *category) const
 {
-    const int number = id / 10000 - 1;
-    const int index = id % 10000 - 1;
+    const int number = id / (maxResources + 1) - 1;
+    const int index = id % (maxResources + 1) - 1;
     if (number < 0 || number >= static_cast<int>(categories().size()) || index < 0)
         return nullptr;
     const auto &list = resources(categories()[number]);
@@ -244,6 +253,11 @@ const ResourceInfo *SiteModel::resourceById(int id, std::string *category) const
     if (category)
         *category = categories()[number];
     return &list[index];
+}
+
+const std::string &SiteModel::imageBytes(const ResourceInfo &resource) const
+{
+    return m_images->bytes(resource);
 }
 
 std::vector<std::string> SiteModel::addresses(const std::string &category) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,24 @@ struct ResourceInfo {
     // The titles the crawl collects for it, in order: none when linked once, two when thrice.
     std::vector<std::string> collectedTitles;
     int subcategory = -1;     // index into the category's sub-categories; -1 under none
-    std::string pagePath;     // "/Code/PHP/Database/10003.html"
+    std::string pagePath;     // "/Code/PHP/Database/100003.html"
     std::string packagePath;  // what the download link asks for, "&amp;" read as "&"
-    std::string imagePath;    // "/UploadPic/2008-3/10003.gif"; empty when the page has no image
+    std::string imagePath;    // "/UploadPic/2008-3/100003.gif"; empty when the page has no image
     std::uint64_t packageSize = 0;
-    std::uint64_t imageSize = 0;
+    std::uint64_t imageSeed = 0; // colour and pattern of its image (SiteModel::imageBytes)
     std::string date;         // "2008-03-14"
     Fault fault = Fault::None;
 };
 
+class PreviewImages;
+
 // The generated site: categories, sub-categories and resources, derived from the settings alone.
+// A category holds at most maxResources resources; a resource's id is
+// (category number from 1) * 100000 + index + 1.
 class SiteModel {
 public:
+    static constexpr int maxResources = 99999;
+
     explicit SiteModel(const SiteSettings &settings = {});
 
     // "PHP", "VB", "Asp", "DotNet", "JSP", "Delphi", "VC", "Java", "CSharp", "game", "Book".
@@ -59,6 +66,11 @@ public:
     // pages, then per resource its page, its package and its image.
     std::vector<std::string> addresses(const std::string &category) const;
 
+    // The bytes the site serves at resource.imagePath: a real image in the format its ending names
+    // (see PreviewImages), encoded once and then kept; empty when the resource has no image.
+    // Safe from several threads.
+    const std::string &imageBytes(const ResourceInfo &resource) const;
+
     const SiteSettings &settings() const { return m_settings; }
     // Size of the description text of each resource, in characters (pads listing pages).
     int descriptionLength() const { return m_descriptionLength; }
@@ -78,6 +90,7 @@ private:
     std::map<std::string, Category> m_categories;
     int m_descriptionLength = 40;
     int m_sideListLength = 8;
+    std::shared_ptr<PreviewImages> m_images;
 };
 
 } // namespace demosite
