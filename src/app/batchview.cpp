@@ -5,6 +5,8 @@
 namespace {
 // The live line is redrawn at most this often (ms): a transfer reports every kilobyte.
 constexpr qint64 kLiveInterval = 100;
+// The event loop gets a turn at most this often (ms) from the crawl's pumps.
+constexpr qint64 kPumpInterval = 5;
 }
 
 BatchView::BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live)
@@ -139,5 +141,11 @@ void BatchView::pump()
 {
     if (m_pumpHook)
         m_pumpHook();
+    // A transfer pumps after every kilobyte; without a window, a turn of the event loop
+    // (a system call each) every few milliseconds keeps timers and posted events going
+    // just as well.
+    if (m_pumpClock.isValid() && m_pumpClock.elapsed() < kPumpInterval)
+        return;
     QCoreApplication::processEvents();
+    m_pumpClock.start();
 }

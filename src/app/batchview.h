@@ -65,4 +65,5 @@ private:
     QString m_overallText;
     bool m_liveShown = false;
     QElapsedTimer m_liveClock;
+    QElapsedTimer m_pumpClock; // since the last turn of the event loop
 };

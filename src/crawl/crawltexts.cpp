@@ -59,8 +59,13 @@ QString errorText(int lErrorCode)
 
 QString transferStatusLine(int currentIndex, const QString &text)
 {
-    return QString::fromUtf16(kStatusPrefix) + QStringLiteral("No.")
-        + QString::number(qint64(currentIndex) + 1) + QLatin1Char(' ') + text;
+    // Built in one buffer: a transfer builds this line for every chunk it reports.
+    const QStringView prefix(kStatusPrefix);
+    const QString number = QString::number(qint64(currentIndex) + 1);
+    QString line;
+    line.reserve(prefix.size() + 4 + number.size() + text.size());
+    line.append(prefix).append(QLatin1String("No.")).append(number).append(QLatin1Char(' ')).append(text);
+    return line;
 }
 
 int progressPercent(double dbFileSize, double dbFinished)
@@ -78,8 +83,13 @@ int progressPercent(double dbFileSize, double dbFinished)
 QString progressText(double dbFileSize, double dbFinished, double dbSpeed)
 {
     using net::WininetDowns::FormatByteSize;
-    return FormatByteSize(dbFinished) + QLatin1Char('/') + FormatByteSize(dbFileSize)
-        + QLatin1Char('(') + FormatByteSize(dbSpeed) + QStringLiteral("/S)");
+    const QString finished = FormatByteSize(dbFinished);
+    const QString size = FormatByteSize(dbFileSize);
+    const QString speed = FormatByteSize(dbSpeed);
+    QString text;
+    text.reserve(finished.size() + size.size() + speed.size() + 5);
+    text.append(finished).append(QLatin1Char('/')).append(size).append(QLatin1Char('(')).append(speed).append(QLatin1String("/S)"));
+    return text;
 }
 
 QString overallText(qint64 n, qint64 max)

@@ -17,10 +17,30 @@ QString FormatByteSize(double size)
     if (rounded < -2147483648.0 || rounded > 2147483647.0)
         return QString();
     const std::uint64_t bytes = std::uint32_t(std::int32_t(rounded));
-    if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" bytes");
+    // Built in a small buffer: a transfer formats three sizes for every chunk it reports.
+    char text[24];
+    char *end = text;
+    const auto putNumber = [&end](std::uint64_t value) {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0)
+            *end++ = digits[--count];
+    };
+    const auto putText = [&end](const char *piece) {
+        while (*piece)
+            *end++ = *piece++;
+    };
+    if (bytes < 1024) {
+        putNumber(bytes);
+        putText(" bytes");
+        return QString::fromLatin1(text, end - text);
+    }
 
-    static const char *const units[] = {"KB", "MB", "GB"};
+    static const char *const units[] = {" KB", " MB", " GB"};
     int unit = 0;
     std::uint64_t scale = 1024;
     // Hundredths of the unit, truncated; move up a unit while the number has four digits.
@@ -30,14 +50,17 @@ QString FormatByteSize(double size)
         scale *= 1024;
         hundredths = bytes * 100 / scale;
     }
-    QString number;
-    if (hundredths < 1000)
-        number = QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    else if (hundredths < 10000)
-        number = QStringLiteral("%1.%2").arg(hundredths / 100).arg((hundredths % 100) / 10);
-    else
-        number = QString::number(hundredths / 100);
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    putNumber(hundredths / 100);
+    if (hundredths < 1000) {
+        *end++ = '.';
+        *end++ = char('0' + (hundredths % 100) / 10);
+        *end++ = char('0' + hundredths % 10);
+    } else if (hundredths < 10000) {
+        *end++ = '.';
+        *end++ = char('0' + (hundredths % 100) / 10);
+    }
+    putText(units[unit]);
+    return QString::fromLatin1(text, end - text);
 }
 
 bool MakeDirForPath(QString &path)

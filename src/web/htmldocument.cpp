@@ -57,25 +57,66 @@ bool isRawTextParent(const GumboNode *parent)
     }
 }
 
+// Bytes the serialiser must look at: the end, "&", the first byte of a no-break space, and
+// the quote (attribute values) or the angle brackets (text). Everything else is copied in runs.
+struct EscapeTable
+{
+    bool attribute[256] = {};
+    bool text[256] = {};
+    EscapeTable()
+    {
+        for (bool *table : {attribute, text}) {
+            table[0] = true;
+            table[static_cast<unsigned char>('&')] = true;
+            table[0xC2] = true;
+        }
+        attribute[static_cast<unsigned char>('"')] = true;
+        text[static_cast<unsigned char>('<')] = true;
+        text[static_cast<unsigned char>('>')] = true;
+    }
+};
+
 void appendEscaped(std::string &out, const char *text, bool attribute)
 {
-    for (const char *p = text; *p; ++p) {
+    static const EscapeTable tables;
+    const bool *special = attribute ? tables.attribute : tables.text;
+    const char *p = text;
+    for (;;) {
+        const char *run = p;
+        while (!special[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, size_t(p - run));
         const char c = *p;
+        if (c == '\0')
+            return;
         if (c == '&') {
             out += "&amp;";
-        } else if (c == '\xC2' && p[1] == '\xA0') {
-            out += "&nbsp;";
-            ++p;
-        } else if (attribute && c == '"') {
+        } else if (c == '\xC2') {
+            if (p[1] == '\xA0') {
+                out += "&nbsp;";
+                ++p;
+            } else {
+                out += c;
+            }
+        } else if (c == '"') {
             out += "&quot;";
-        } else if (!attribute && c == '<') {
+        } else if (c == '<') {
             out += "&lt;";
-        } else if (!attribute && c == '>') {
-            out += "&gt;";
         } else {
-            out += c;
+            out += "&gt;";
         }
+        ++p;
     }
+}
+
+// Writes the element's tag name in lower case, as tagName gives it, without a copy for the
+// tags gumbo knows.
+void appendTagName(std::string &out, const GumboNode *node)
+{
+    if (node->v.element.tag != GUMBO_TAG_UNKNOWN)
+        out += gumbo_normalized_tagname(node->v.element.tag);
+    else
+        out += tagName(node);
 }
 
 void serializeChildren(std::string &out, const GumboNode *node);
@@ -86,9 +127,8 @@ void serializeNode(std::string &out, const GumboNode *node)
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
         const GumboElement &element = node->v.element;
-        const std::string name = tagName(node);
         out += '<';
-        out += name;
+        appendTagName(out, node);
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
             out += ' ';
@@ -112,7 +152,7 @@ void serializeNode(std::string &out, const GumboNode *node)
         }
         serializeChildren(out, node);
         out += "</";
-        out += name;
+        appendTagName(out, node);
         out += '>';
         return;
     }
@@ -172,6 +212,60 @@ void appendText(std::string &out, const GumboNode *node)
     }
 }
 
+bool isPlainPathChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+// A path of unreserved characters and slashes without "." or ".." segments: resolving and
+// encoding it as an address leaves it exactly as it is.
+bool isPlainPath(const char *path)
+{
+    const char *segment = path;
+    for (const char *p = path;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/' || c == '\0') {
+            const size_t length = size_t(p - segment);
+            if ((length == 1 && segment[0] == '.') || (length == 2 && segment[0] == '.' && segment[1] == '.'))
+                return false;
+            if (c == '\0')
+                return true;
+            segment = p + 1;
+        } else if (!isPlainPathChar(c)) {
+            return false;
+        }
+    }
+}
+
+// "http://" with a lower-case host name (no address, port, user or international label)
+// and a plain path: an address that resolving and encoding leave exactly as it is.
+bool isPlainAbsolute(const char *value)
+{
+    if (std::strncmp(value, "http://", 7) != 0)
+        return false;
+    const char *p = value + 7;
+    const char *label = p;
+    for (;; ++p) {
+        const char c = *p;
+        if (c == '.' || c == '/' || c == '\0') {
+            const size_t length = size_t(p - label);
+            if (length == 0 || length > 63 || std::strncmp(label, "xn--", 4) == 0)
+                return false;
+            if (c != '.') {
+                // The last label begins with a letter, so the host is no IPv4 address.
+                if (label[0] < 'a' || label[0] > 'z' || p - (value + 7) > 253)
+                    return false;
+                break;
+            }
+            label = p + 1;
+        } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) {
+            return false;
+        }
+    }
+    return *p == '\0' || isPlainPath(p);
+}
+
 QString upperTagName(const GumboNode *node)
 {
     const GumboTag tag = node->v.element.tag;
@@ -202,6 +296,16 @@ QString HtmlElement::href() const
     const GumboAttribute *attribute = findAttribute(m_node, "href");
     if (!attribute)
         return {};
+    // The links of a listing page are nearly all of these two plain forms; they resolve
+    // without a round through QUrl, to exactly what QUrl would give.
+    const char *value = attribute->value;
+    if (value[0] == '/' && value[1] != '/' && isPlainPath(value)) {
+        const QString &root = m_document->rootPrefix();
+        if (!root.isEmpty())
+            return root + QLatin1String(value);
+    } else if (isPlainAbsolute(value)) {
+        return QLatin1String(value);
+    }
     const QString raw = QString::fromUtf8(attribute->value).trimmed();
     const QUrl relative(raw);
     if (!relative.isValid())
@@ -251,6 +355,19 @@ HtmlDocument::HtmlDocument(const QString &text, const QString &url)
                 m_base = m_base.resolved(declared);
         }
     }
+}
+
+const QString &HtmlDocument::rootPrefix() const
+{
+    if (!m_rootDone) {
+        m_rootDone = true;
+        if (m_base.isValid() && !m_base.isEmpty() && !m_base.scheme().isEmpty() && !m_base.host().isEmpty()) {
+            const QString root = m_base.resolved(QUrl(QStringLiteral("/"))).toString(QUrl::FullyEncoded);
+            if (root.endsWith(QLatin1String("/")))
+                m_root = root.chopped(1);
+        }
+    }
+    return m_root;
 }
 
 HtmlDocument::~HtmlDocument() = default; // the blocks hold the whole parse tree

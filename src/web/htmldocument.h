@@ -83,6 +83,11 @@ public:
     const QUrl &baseUrl() const { return m_base; }
 
 private:
+    friend class HtmlElement;
+    // The base address's scheme and authority ("http://host:port"), the part a link that
+    // begins with a single "/" resolves onto; empty when the base has none.
+    const QString &rootPrefix() const;
+
     // Gumbo's many small allocations come from blocks owned by the document and are freed
     // with it at once: parsing a page is markedly faster than with one malloc per node.
     static void *allocate(void *document, size_t size);
@@ -100,6 +105,8 @@ private:
     HtmlElementCollection m_all;
     mutable bool m_bodyDone = false;
     mutable QString m_body;
+    mutable bool m_rootDone = false;
+    mutable QString m_root;
 };
 
 } // namespace web

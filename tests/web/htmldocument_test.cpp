@@ -54,6 +54,46 @@ TEST(HtmlDocument, LinkAddressesAreAbsoluteAndTitlesAsWritten)
     EXPECT_EQ(titles.at(0), QString());
 }
 
+// Every link resolves to what QUrl gives for it, also the plain paths and plain absolute
+// addresses that are resolved without QUrl, and the near misses of those forms.
+TEST(HtmlDocument, LinkAddressesMatchQUrlResolution)
+{
+    const QStringList hrefs = {
+        QStringLiteral("/Code/VB/Vote/200163.html"), QStringLiteral("/"), QStringLiteral("/a//b"),
+        QStringLiteral("/a/./b"), QStringLiteral("/a/../b"), QStringLiteral("/."), QStringLiteral("/.."),
+        QStringLiteral("/a/.."), QStringLiteral("/.x/..y/~u/a-b_c.d"), QStringLiteral("/a b"),
+        QStringLiteral("/%41"), QStringLiteral("/A?b=1"), QStringLiteral(u"/子类/"), QStringLiteral("//other/x"),
+        QStringLiteral("http://www.friend1.example/"), QStringLiteral("http://www.friend1.example"),
+        QStringLiteral("http://WWW.Example.com/"), QStringLiteral("http://xn--fiqs8s.example/"),
+        QStringLiteral("http://1.2.3/"), QStringLiteral("http://0x7f.1/"), QStringLiteral("http://127.0.0.1/"),
+        QStringLiteral("http://a..b/"), QStringLiteral("http://a.example./"), QStringLiteral("http://-a.example/"),
+        QStringLiteral("http://a.example:80/"), QStringLiteral("http://a.example/x/../y"),
+        QStringLiteral("http://a.example/~u/a.html"), QStringLiteral("http://a.9b/"), QStringLiteral("HTTP://a.example/"),
+    };
+    for (const QString &base : {QStringLiteral("http://Site.Example:8080/Code/VB/index_2.html"),
+                                QStringLiteral("https://s/"), QStringLiteral("http://u:p@s"), QString(),
+                                QStringLiteral("about:blank"), QStringLiteral("file:///tmp/page.html")}) {
+        QString markup;
+        for (const QString &href : hrefs)
+            markup += QStringLiteral("<a href=\"") + href.toHtmlEscaped() + QStringLiteral("\">x</a>");
+        const HtmlDocument doc(markup, base);
+        QStringList links;
+        for (qsizetype i = 0; i < doc.All().Length(); ++i) {
+            if (doc.All().Item(i).isLink())
+                links << doc.All().Item(i).href();
+        }
+        ASSERT_EQ(links.size(), hrefs.size());
+        const QUrl baseUrl(base);
+        for (qsizetype i = 0; i < hrefs.size(); ++i) {
+            const QUrl relative(hrefs[i]);
+            const QString expected = !relative.isValid() ? hrefs[i]
+                : (!baseUrl.isValid() || baseUrl.isEmpty()) ? relative.toString(QUrl::FullyEncoded)
+                                                            : baseUrl.resolved(relative).toString(QUrl::FullyEncoded);
+            EXPECT_EQ(links[i], expected) << "href " << hrefs[i].toStdString() << " base " << base.toStdString();
+        }
+    }
+}
+
 TEST(HtmlDocument, BaseElementSetsTheBaseAddress)
 {
     const HtmlDocument doc(QStringLiteral("<html><head><base href='/Code/Java/'></head><body><a href='a.html'>x</a></body></html>"),
