@@ -119,83 +119,94 @@ void appendTagName(std::string &out, const GumboNode *node)
         out += tagName(node);
 }
 
-void serializeChildren(std::string &out, const GumboNode *node);
-
-void serializeNode(std::string &out, const GumboNode *node)
+const GumboVector &childrenOf(const GumboNode *node)
 {
-    switch (node->type) {
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: {
-        const GumboElement &element = node->v.element;
-        out += '<';
-        appendTagName(out, node);
-        for (unsigned i = 0; i < element.attributes.length; ++i) {
-            const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
-            out += ' ';
-            out += attribute->name;
-            out += "=\"";
-            appendEscaped(out, attribute->value, true);
-            out += '"';
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+// Writes the start tag; false for a void element, which has no content and no end tag.
+bool openTag(std::string &out, const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    out += '<';
+    appendTagName(out, node);
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        out += ' ';
+        out += attribute->name;
+        out += "=\"";
+        appendEscaped(out, attribute->value, true);
+        out += '"';
+    }
+    out += '>';
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && isVoid(element.tag))
+        return false;
+    if (element.tag == GUMBO_TAG_PRE || element.tag == GUMBO_TAG_TEXTAREA || element.tag == GUMBO_TAG_LISTING) {
+        // A leading newline is dropped by the parser, so it is written back.
+        if (element.children.length > 0) {
+            const auto *first = static_cast<const GumboNode *>(element.children.data[0]);
+            if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE)
+                && first->v.text.text[0] == '\n')
+                out += '\n';
         }
-        out += '>';
-        if (element.tag_namespace == GUMBO_NAMESPACE_HTML && isVoid(element.tag))
-            return;
-        if (element.tag == GUMBO_TAG_PRE || element.tag == GUMBO_TAG_TEXTAREA
-            || element.tag == GUMBO_TAG_LISTING) {
-            // A leading newline is dropped by the parser, so it is written back.
-            if (element.children.length > 0) {
-                const auto *first = static_cast<const GumboNode *>(element.children.data[0]);
-                if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE)
-                    && first->v.text.text[0] == '\n')
-                    out += '\n';
+    }
+    return true;
+}
+
+// The inner markup of root. Walked with an explicit stack: a page of deeply nested
+// elements cannot exhaust the call stack.
+void serializeChildren(std::string &out, const GumboNode *root)
+{
+    std::vector<std::pair<const GumboNode *, unsigned>> stack;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+        const GumboNode *node = stack.back().first;
+        const GumboVector &children = childrenOf(node);
+        const unsigned next = stack.back().second++;
+        if (next >= children.length) {
+            stack.pop_back();
+            if (!stack.empty()) { // the root's own tags are not part of its inner markup
+                out += "</";
+                appendTagName(out, node);
+                out += '>';
             }
+            continue;
         }
-        serializeChildren(out, node);
-        out += "</";
-        appendTagName(out, node);
-        out += '>';
-        return;
-    }
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-        if (isRawTextParent(node->parent))
-            out += node->v.text.text;
-        else
-            appendEscaped(out, node->v.text.text, false);
-        return;
-    case GUMBO_NODE_COMMENT:
-        out += "<!--";
-        out += node->v.text.text;
-        out += "-->";
-        return;
-    case GUMBO_NODE_DOCUMENT:
-        serializeChildren(out, node);
-        return;
+        const auto *child = static_cast<const GumboNode *>(children.data[next]);
+        switch (child->type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            if (openTag(out, child))
+                stack.emplace_back(child, 0);
+            break;
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            if (isRawTextParent(child->parent))
+                out += child->v.text.text;
+            else
+                appendEscaped(out, child->v.text.text, false);
+            break;
+        case GUMBO_NODE_COMMENT:
+            out += "<!--";
+            out += child->v.text.text;
+            out += "-->";
+            break;
+        case GUMBO_NODE_DOCUMENT:
+            break;
+        }
     }
 }
 
-void serializeChildren(std::string &out, const GumboNode *node)
+// The first HTML element of that tag in document order (with that attribute, when one is
+// named), from the document's element list; null when there is none.
+const GumboNode *findFirst(const std::vector<const GumboNode *> &elements, GumboTag tag,
+                           const char *attribute = nullptr)
 {
-    const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                     : node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        serializeNode(out, static_cast<const GumboNode *>(children.data[i]));
-}
-
-const GumboNode *findFirst(const GumboNode *node, GumboTag tag)
-{
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE
-        && node->type != GUMBO_NODE_DOCUMENT)
-        return nullptr;
-    if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == tag
-        && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML)
-        return node;
-    const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                     : node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        if (const GumboNode *found = findFirst(static_cast<const GumboNode *>(children.data[i]), tag))
-            return found;
+    for (const GumboNode *node : elements) {
+        if (node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML
+            && (!attribute || findAttribute(node, attribute)))
+            return node;
     }
     return nullptr;
 }
@@ -348,12 +359,11 @@ HtmlDocument::HtmlDocument(const QString &text, const QString &url)
     options.userdata = this;
     m_output = gumbo_parse_with_options(&options, m_utf8.data(), m_utf8.size());
     collect();
-    if (const GumboNode *base = findFirst(m_output->document, GUMBO_TAG_BASE)) {
-        if (const GumboAttribute *href = findAttribute(base, "href")) {
-            const QUrl declared(QString::fromUtf8(href->value).trimmed());
-            if (declared.isValid())
-                m_base = m_base.resolved(declared);
-        }
+    // As in browsers, the first <base> that has an href sets the base address.
+    if (const GumboNode *base = findFirst(m_all.m_nodes, GUMBO_TAG_BASE, "href")) {
+        const QUrl declared(QString::fromUtf8(findAttribute(base, "href")->value).trimmed());
+        if (declared.isValid())
+            m_base = m_base.resolved(declared);
     }
 }
 
@@ -420,7 +430,7 @@ QString HtmlDocument::Title() const
 {
     if (!m_output)
         return {};
-    const GumboNode *title = findFirst(m_output->document, GUMBO_TAG_TITLE);
+    const GumboNode *title = findFirst(m_all.m_nodes, GUMBO_TAG_TITLE);
     if (!title)
         return {};
     std::string text;
@@ -435,7 +445,7 @@ QString HtmlDocument::bodyHtmlText() const
     m_bodyDone = true;
     if (!m_output)
         return m_body;
-    const GumboNode *body = findFirst(m_output->document, GUMBO_TAG_BODY);
+    const GumboNode *body = findFirst(m_all.m_nodes, GUMBO_TAG_BODY);
     if (!body)
         return m_body;
     std::string out;

@@ -4,6 +4,9 @@
 #include "support/testsupport.h"
 
 #include <QStringEncoder>
+#include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -96,9 +99,46 @@ TEST(HtmlDocument, LinkAddressesMatchQUrlResolution)
 
 TEST(HtmlDocument, BaseElementSetsTheBaseAddress)
 {
-    const HtmlDocument doc(QStringLiteral("<html><head><base href='/Code/Java/'></head><body><a href='a.html'>x</a></body></html>"),
-                           QStringLiteral("http://s/elsewhere/page.html"));
-    EXPECT_EQ(doc.All().Item(doc.All().Length() - 1).href(), QStringLiteral("http://s/Code/Java/a.html"));
+    struct Case { const char *head; const char *href; };
+    const Case cases[] = {
+        {"<base href='/Code/Java/'>", "http://s/Code/Java/a.html"},
+        {"<base target=_blank><base href='/Code/Java/'>", "http://s/Code/Java/a.html"}, // the first with an href
+        {"<base href='/Code/Java/'><base href='/Code/VB/'>", "http://s/Code/Java/a.html"},
+        {"<base target=_blank>", "http://s/elsewhere/a.html"},
+    };
+    for (const Case &c : cases) {
+        const HtmlDocument doc(QStringLiteral("<html><head>%1</head><body><a href='a.html'>x</a></body></html>")
+                                   .arg(QLatin1String(c.head)),
+                               QStringLiteral("http://s/elsewhere/page.html"));
+        EXPECT_EQ(doc.All().Item(doc.All().Length() - 1).href(), QLatin1String(c.href)) << c.head;
+    }
+}
+
+TEST(HtmlDocument, DeeplyNestedPagesDoNotExhaustTheStack)
+{
+    // On a small stack, a walk that recursed once per level would overflow it.
+    constexpr int kDepth = 10000;
+    QString page = QStringLiteral("<title>deep</title>") + QStringLiteral("<div>").repeated(kDepth)
+        + QStringLiteral("<a href='r.html' title='t'>x</a>");
+    QString body;
+    QString title;
+    QString href;
+    qsizetype elements = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const HtmlDocument doc(page, QStringLiteral("http://s/Code/VB/"));
+        body = doc.bodyHtmlText();
+        title = doc.Title();
+        elements = doc.All().Length();
+        href = doc.All().Item(elements - 1).href();
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(title, QStringLiteral("deep"));
+    EXPECT_EQ(elements, 4 + kDepth + 1); // HTML HEAD TITLE BODY, the divs, the link
+    EXPECT_EQ(href, QStringLiteral("http://s/Code/VB/r.html"));
+    EXPECT_EQ(body, QStringLiteral("<div>").repeated(kDepth) + QStringLiteral("<a href=\"r.html\" title=\"t\">x</a>")
+                        + QStringLiteral("</div>").repeated(kDepth));
 }
 
 TEST(HtmlDocument, BodyMarkupQuotesEveryAttributeAndEscapesAmpersands)
