@@ -16,11 +16,15 @@ BatchView::BatchView(const QString &category, const QString &savePath, std::FILE
 
 void BatchView::write(std::FILE *stream, const QString &line)
 {
+    // The live line stays below the printed lines: cleared, then drawn again beneath them.
+    const bool redraw = stream == m_out && m_liveShown;
     if (stream == m_out)
         clearLive();
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+    if (redraw)
+        drawLive(true);
 }
 
 void BatchView::printLine(const QString &text)

@@ -322,8 +322,11 @@ bool Crawler::downloadResources(quint64 run)
             return false;
         // Without an address the transfer object would fetch its previous address again and
         // report another resource's package as this one's: count it as failed instead.
-        const bool packageOk = !packageAddress.isEmpty()
-            && download(packageAddress, folder + fitFileName(baseName, QStringLiteral(".rar")));
+        bool packageOk = false;
+        if (packageAddress.isEmpty())
+            m_view.setFileValue(0);
+        else
+            packageOk = download(packageAddress, folder + fitFileName(baseName, QStringLiteral(".rar")));
         log(packageOk, fileName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
 
         if (!current(run))

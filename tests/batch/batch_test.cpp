@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,30 @@ TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
     EXPECT_EQ(logged, expected);
     files.sort();
     EXPECT_EQ(filesUnder(save), files);
+}
+
+TEST_F(BatchTest, OnATerminalOneLiveLineStaysBelowThePrintedLines)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{12, 2, true, {}};
+    startSite(settings);
+    const QString command = QStringLiteral("'%1' --category VB --save '%2' --site %3")
+                                .arg(QStringLiteral(TARVO_BATCH), m_dir.path() + QStringLiteral("/vb/"), m_root);
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("script"), {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    // The terminal turns each line end into "\r\n".
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString live = QStringLiteral(u"\r\x1b[K当前: ");
+    EXPECT_TRUE(out.contains(QStringLiteral(u"总进度: 12/12"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral(u"\n总进度: "))); // no plain progress lines on a terminal
+    // Drawn again under every log line, and cleared for good before the summary.
+    EXPECT_EQ(out.count(QStringLiteral(u"下载成功!\r\n") + live), 24);
+    EXPECT_TRUE(out.endsWith(QStringLiteral(u"\r\x1b[K下载成功: 24  下载失败: 0\r\n"))) << out.right(200).toStdString();
 }
 
 TEST_F(BatchTest, FailedDownloadsGiveExitStatusOne)
