@@ -125,7 +125,7 @@ std::string startSite(pid_t *pid)
 // Returns the number of resources it collected (so the work cannot be optimised away).
 int readListingPage(const QByteArray &bytes, const QByteArray &contentType, const QString &url)
 {
-    const web::HtmlDocument document(web::decodePage(bytes, contentType), url);
+    const web::HtmlDocument document(web::decodePageUtf8(bytes, contentType), url);
     const web::HtmlElementCollection &all = document.All();
     QString previous;
     int collected = 0;

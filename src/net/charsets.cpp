@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <memory>
+
 namespace net {
 
 namespace {
@@ -18,6 +20,72 @@ QByteArray decoderName(const QString &charset)
 
 } // namespace
 
+// The character of every two-byte GBK sequence, as the GBK decoder reads it, 0 where the
+// sequence is not a plain character of its own (invalid, unassigned, or read otherwise).
+// Learnt once from the decoder itself, so both ways give the same text.
+class GbkTable
+{
+public:
+    static constexpr int kLeads = 0xFE - 0x81 + 1;  // lead bytes 0x81..0xFE
+    static constexpr int kTrails = 0xFE - 0x40 + 1; // trail bytes 0x40..0xFE
+
+    GbkTable() : m_pairs(std::make_unique<char16_t[]>(kLeads * kTrails))
+    {
+        QStringDecoder decoder("GBK");
+        if (!decoder.isValid())
+            return;
+        // ASCII must read as itself.
+        QByteArray ascii(0x80, '\0');
+        for (int b = 0; b < 0x80; ++b)
+            ascii[b] = char(b);
+        const QString asciiText = decoder.decode(ascii);
+        if (asciiText.size() != 0x80)
+            return;
+        for (int b = 0; b < 0x80; ++b) {
+            if (asciiText.at(b).unicode() != b)
+                return;
+        }
+        // Every pair, each followed by a line feed that no pair can swallow (trails are 0x40
+        // and up), decoded at once.
+        QByteArray probe;
+        probe.reserve(kLeads * kTrails * 3);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                probe += char(lead);
+                probe += char(trail);
+                probe += '\n';
+            }
+        }
+        QStringDecoder pairDecoder("GBK");
+        const QString text = pairDecoder.decode(probe);
+        qsizetype at = 0;
+        for (int i = 0; i < kLeads * kTrails; ++i) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+            if (end < 0)
+                return; // not the shape expected: vouch for nothing
+            const char16_t c = text.at(at).unicode();
+            if (end - at == 1 && c >= 0x80 && c != 0xFFFD && !QChar::isSurrogate(c))
+                m_pairs[i] = c;
+            at = end + 1;
+        }
+        m_valid = at == text.size();
+    }
+
+    // The character of the pair, 0 when the table does not vouch for it.
+    char16_t at(unsigned char lead, unsigned char trail) const
+    {
+        if (!m_valid || lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE)
+            return 0;
+        return m_pairs[(lead - 0x81) * kTrails + (trail - 0x40)];
+    }
+
+    bool isValid() const { return m_valid; }
+
+private:
+    std::unique_ptr<char16_t[]> m_pairs; // zero-initialised
+    bool m_valid = false;
+};
+
 bool isKnownCharset(const QString &charset)
 {
     const QByteArray name = decoderName(charset);
@@ -31,6 +99,45 @@ QString decodeBytes(const QByteArray &bytes, const QString &charset)
     if (name.isEmpty() || !decoder.isValid())
         return QString::fromLatin1(bytes);
     return decoder.decode(bytes);
+}
+
+bool isGbkCharset(const QString &charset)
+{
+    return decoderName(charset) == "GBK";
+}
+
+bool decodeGbkToUtf8(const QByteArray &bytes, std::string &out)
+{
+    static const GbkTable table;
+    if (!table.isValid())
+        return false;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    out.clear();
+    out.reserve(size_t(size) + size_t(size) / 2);
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype run = i;
+        while (i < size && data[i] < 0x80)
+            ++i;
+        out.append(reinterpret_cast<const char *>(data + run), size_t(i - run));
+        if (i >= size)
+            break;
+        if (i + 1 >= size)
+            return false;
+        const char16_t c = table.at(data[i], data[i + 1]);
+        if (c == 0)
+            return false;
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += char(0x80 | (c & 0x3F));
+        i += 2;
+    }
+    return true;
 }
 
 } // namespace net

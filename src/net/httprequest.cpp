@@ -220,6 +220,10 @@ qint64 HttpRequest::read(char *data, qint64 maxBytes)
 QByteArray HttpRequest::readAll(bool *ok)
 {
     QByteArray body;
+    // One allocation for an announced body instead of a series of growing copies.
+    const qint64 announced = contentLength();
+    if (announced > 0 && announced <= 64 * 1024 * 1024)
+        body.reserve(announced);
     char chunk[64 * 1024];
     qint64 count = 0;
     while ((count = read(chunk, sizeof chunk)) > 0)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace net {
@@ -338,8 +339,9 @@ bool WininetDown::DownloadToFile()
     std::FILE *file = std::fopen(partPath.constData(), "wb");
     if (!file)
         return refuse(7);
-    std::vector<char> fileBuffer(kFileBuffer);
-    std::setvbuf(file, fileBuffer.data(), _IOFBF, fileBuffer.size());
+    // Not zeroed: stdio fills it before it writes any of it.
+    const auto fileBuffer = std::make_unique_for_overwrite<char[]>(kFileBuffer);
+    std::setvbuf(file, fileBuffer.get(), _IOFBF, kFileBuffer);
 
     const LoopEnd end = chunkLoop(announced, [file](const char *data, qint64 count) {
         return std::fwrite(data, 1, size_t(count), file) == size_t(count);

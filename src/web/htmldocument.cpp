@@ -349,7 +349,12 @@ HtmlDocument::HtmlDocument()
 }
 
 HtmlDocument::HtmlDocument(const QString &text, const QString &url)
-    : m_url(url), m_base(url), m_utf8(text.toStdString())
+    : HtmlDocument(text.toStdString(), url)
+{
+}
+
+HtmlDocument::HtmlDocument(std::string utf8, const QString &url)
+    : m_url(url), m_base(url), m_utf8(std::move(utf8))
 {
     m_all.m_document = this;
     GumboOptions options = kGumboDefaultOptions;

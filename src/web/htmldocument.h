@@ -64,6 +64,8 @@ public:
     HtmlDocument();
     // Parses text; url is the page's address, the base of relative links.
     HtmlDocument(const QString &text, const QString &url);
+    // The same from text already in UTF-8, the parser's own encoding.
+    HtmlDocument(std::string utf8, const QString &url);
     ~HtmlDocument();
     HtmlDocument(const HtmlDocument &) = delete;
     HtmlDocument &operator=(const HtmlDocument &) = delete;

@@ -77,25 +77,62 @@ QByteArray charsetFromMeta(const QByteArray &page)
     return {};
 }
 
+namespace {
+
+// The character set a page is read in, by the rules above: a byte-order mark, else the
+// first known label, else UTF-8 when the bytes are valid UTF-8, else GBK.
+enum class PageEncoding { Utf8Bom, Utf16Bom, Label, Utf8, Gbk };
+
+PageEncoding choose(const QByteArray &page, const QByteArray &contentType, QString *label)
+{
+    if (page.startsWith("\xEF\xBB\xBF"))
+        return PageEncoding::Utf8Bom;
+    if (page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF"))
+        return PageEncoding::Utf16Bom;
+    for (const QByteArray &candidate : {charsetFromContentType(contentType), charsetFromMeta(page)}) {
+        if (candidate.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(candidate);
+        if (net::isKnownCharset(name)) {
+            *label = name;
+            return PageEncoding::Label;
+        }
+    }
+    return isValidUtf8(page) ? PageEncoding::Utf8 : PageEncoding::Gbk;
+}
+
+} // namespace
+
 QString decodePage(const QByteArray &page, const QByteArray &contentType)
 {
-    // A byte-order mark outranks every label, as in browsers.
-    if (page.startsWith("\xEF\xBB\xBF"))
+    QString label;
+    switch (choose(page, contentType, &label)) {
+    case PageEncoding::Utf8Bom:
         return QString::fromUtf8(page.constData() + 3, page.size() - 3);
-    if (page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF")) {
+    case PageEncoding::Utf16Bom: {
         QStringDecoder decoder(QStringDecoder::Utf16);
         return decoder.decode(page);
     }
-    for (const QByteArray &label : {charsetFromContentType(contentType), charsetFromMeta(page)}) {
-        if (label.isEmpty())
-            continue;
-        const QString name = QString::fromLatin1(label);
-        if (net::isKnownCharset(name))
-            return net::decodeBytes(page, name);
-    }
-    if (isValidUtf8(page))
+    case PageEncoding::Label:
+        return net::decodeBytes(page, label);
+    case PageEncoding::Utf8:
         return QString::fromUtf8(page);
+    case PageEncoding::Gbk:
+        break;
+    }
     return net::decodeBytes(page, QStringLiteral("gbk"));
+}
+
+std::string decodePageUtf8(const QByteArray &page, const QByteArray &contentType)
+{
+    QString label;
+    const PageEncoding encoding = choose(page, contentType, &label);
+    if (encoding == PageEncoding::Gbk || (encoding == PageEncoding::Label && net::isGbkCharset(label))) {
+        std::string text;
+        if (net::decodeGbkToUtf8(page, text))
+            return text;
+    }
+    return decodePage(page, contentType).toStdString();
 }
 
 } // namespace web

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // Turning a fetched page into text, as a browser does: the charset of the HTTP
 // Content-Type first, then a byte-order mark, then a <meta> charset declaration near the
 // top of the page; without any, UTF-8 when the bytes are valid UTF-8, else GBK (the site's
@@ -19,5 +21,8 @@ QByteArray charsetFromMeta(const QByteArray &page);
 
 // The page's text, decoded by the rules above.
 QString decodePage(const QByteArray &page, const QByteArray &contentType);
+
+// The same text in UTF-8, as the parser takes it; a GBK page is decoded straight to UTF-8.
+std::string decodePageUtf8(const QByteArray &page, const QByteArray &contentType);
 
 } // namespace web

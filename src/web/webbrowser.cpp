@@ -75,23 +75,23 @@ void WebBrowser::load()
         return m_stopRequested || m_generation != generation || (m_stopCheck && m_stopCheck());
     });
 
-    QString text;
+    std::string text; // UTF-8, as the parser takes it
     QString pageUrl = url;
     bool failed = true;
     if (!request.start() || !request.waitHeaders()) {
-        text = errorPage(url, request.errorText());
+        text = errorPage(url, request.errorText()).toStdString();
     } else {
         bool ok = false;
         const QByteArray body = request.readAll(&ok);
         if (request.isAborted()) {
-            text = errorPage(url, QStringLiteral("The page load was stopped."));
+            text = errorPage(url, QStringLiteral("The page load was stopped.")).toStdString();
         } else if (request.status() >= 400) {
-            text = errorPage(url, QStringLiteral("HTTP ") + QString::number(request.status()));
+            text = errorPage(url, QStringLiteral("HTTP ") + QString::number(request.status())).toStdString();
         } else if (!ok && body.isEmpty()) {
-            text = errorPage(url, request.errorText());
+            text = errorPage(url, request.errorText()).toStdString();
         } else {
             // A body cut short still shows what arrived, as a browser does.
-            text = decodePage(body, request.header("Content-Type"));
+            text = decodePageUtf8(body, request.header("Content-Type"));
             pageUrl = request.finalUrl();
             failed = false;
         }
@@ -101,12 +101,12 @@ void WebBrowser::load()
     m_loadingGeneration = outerGeneration;
     if (m_generation != generation)
         return; // a newer navigation owns the browser now
-    complete(text, pageUrl, failed);
+    complete(std::move(text), pageUrl, failed);
 }
 
-void WebBrowser::complete(const QString &text, const QString &url, bool failed)
+void WebBrowser::complete(std::string utf8, const QString &url, bool failed)
 {
-    m_document = std::make_unique<HtmlDocument>(text, url);
+    m_document = std::make_unique<HtmlDocument>(std::move(utf8), url);
     m_loadFailed = failed;
     m_readyState = READYSTATE_COMPLETE;
     emit DocumentComplete(url);

@@ -70,7 +70,7 @@ signals:
 
 private:
     void load();
-    void complete(const QString &text, const QString &url, bool failed);
+    void complete(std::string utf8, const QString &url, bool failed);
     QString errorPage(const QString &url, const QString &reason) const;
 
     std::unique_ptr<net::HttpSession> m_session;

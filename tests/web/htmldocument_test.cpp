@@ -1,5 +1,6 @@
 #include "web/htmldocument.h"
 #include "web/pagecharset.h"
+#include "net/charsets.h"
 
 #include "support/testsupport.h"
 
@@ -202,6 +203,59 @@ TEST(PageCharset, DecodesGbkPagesWhateverTheLabel)
     // The header outranks the meta declaration.
     EXPECT_EQ(decodePage(QByteArray("<meta charset=gbk>") + text.toUtf8(), "text/html; charset=utf-8"),
               QStringLiteral("<meta charset=gbk>") + text);
+}
+
+// The page text in UTF-8 for the parser is the decoded text, byte for byte, on the fast GBK
+// way and on every other; bytes the fast way does not vouch for go the ICU way.
+TEST(PageCharset, Utf8TextIsTheDecodedTextWhicheverWay)
+{
+    QStringEncoder gbk("GBK");
+    ASSERT_TRUE(gbk.isValid());
+    const QByteArray chinese = gbk.encode(QStringLiteral(u"<title>堃镕，下载</title>"));
+    const struct {
+        QByteArray page;
+        QByteArray contentType;
+    } cases[] = {
+        {chinese, "text/html; charset=gb2312"},
+        {chinese, "text/html; charset=GBK"},
+        {chinese, "text/html"}, // no label, not UTF-8: GBK
+        {QByteArray("<meta charset=x-gbk>") + chinese, "text/html"},
+        {QByteArray(), "text/html; charset=gb2312"},
+        {QByteArray("plain ascii\n\0x", 14), "text/html; charset=gb2312"},
+        {chinese + "\xB0", "text/html; charset=gb2312"},     // a lead byte at the end
+        {chinese + QByteArray("\x80"), "text/html; charset=gb2312"}, // the euro sign, one byte
+        {QByteArray("a\x80" "b"), "text/html; charset=gb2312"}, // a single byte above ASCII
+        {QByteArray("a\xFF" "b"), "text/html; charset=gb2312"},
+        {QByteArray("a\xB0\x7F" "b"), "text/html; charset=gb2312"}, // no trail byte
+        {QByteArray("a\xB0\n" "b"), "text/html; charset=gb2312"},
+        {QByteArray("a\xA1\x40" "b"), "text/html; charset=gb2312"}, // unassigned
+        {QStringLiteral(u"下载").toUtf8(), "text/html"},
+        {QByteArray("\xEF\xBB\xBF") + QStringLiteral(u"下载").toUtf8(), "text/html; charset=gbk"},
+        {QByteArray("\xFF\xFE" "a\0b\0", 6), "text/html"},
+        {chinese, "text/html; charset=big5"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodePageUtf8(c.page, c.contentType), decodePage(c.page, c.contentType).toStdString())
+            << c.page.toHex().toStdString() << " " << c.contentType.toStdString();
+
+    // Every two-byte sequence the fast way takes on its own decodes as the decoder reads it.
+    QByteArray vouched;
+    int count = 0;
+    std::string one;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const QByteArray pair{char(lead), char(trail)};
+            if (net::decodeGbkToUtf8(pair, one)) {
+                vouched += pair;
+                ++count;
+            }
+        }
+    }
+    EXPECT_GT(count, 21000); // GBK's characters
+    EXPECT_TRUE(net::decodeGbkToUtf8(chinese, one));
+    std::string all;
+    ASSERT_TRUE(net::decodeGbkToUtf8(vouched, all));
+    EXPECT_EQ(all, net::decodeBytes(vouched, QStringLiteral("gbk")).toStdString());
 }
 
 } // namespace
