@@ -113,30 +113,33 @@ bool decodeGbkToUtf8(const QByteArray &bytes, std::string &out)
         return false;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
-    out.clear();
-    out.reserve(size_t(size) + size_t(size) / 2);
+    // Two bytes give at most three: one sizing, then plain stores.
+    out.resize(size_t(size) + size_t(size) / 2 + 1);
+    char *const begin = out.data();
+    char *to = begin;
     qsizetype i = 0;
     while (i < size) {
-        const qsizetype run = i;
-        while (i < size && data[i] < 0x80)
+        const unsigned char b = data[i];
+        if (b < 0x80) {
+            *to++ = char(b);
             ++i;
-        out.append(reinterpret_cast<const char *>(data + run), size_t(i - run));
-        if (i >= size)
-            break;
+            continue;
+        }
         if (i + 1 >= size)
             return false;
-        const char16_t c = table.at(data[i], data[i + 1]);
+        const char16_t c = table.at(b, data[i + 1]);
         if (c == 0)
             return false;
         if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
+            *to++ = char(0xC0 | (c >> 6));
         } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
         }
-        out += char(0x80 | (c & 0x3F));
+        *to++ = char(0x80 | (c & 0x3F));
         i += 2;
     }
+    out.resize(size_t(to - begin));
     return true;
 }
 
