@@ -150,7 +150,7 @@ public:
     static int loWord(qint32 v) { return qint16(quint32(v) & 0xFFFF); }
     static int hiWord(qint32 v) { return qint16(quint32(v) >> 16); }
 
-    // A hooked window's block: the same slots as the machine-code block of the original design,
+    // A hooked window's block: the slots a machine-code thunk would hold on the platform,
     // as an ordinary object. Public so that the widget's chain can run it.
     struct Table {
         qint32 count = 0;
