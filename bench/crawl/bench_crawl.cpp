@@ -7,6 +7,8 @@
 //
 // Usage: bench_crawl [--runs N (3)] [--category NAME (VB)] [--dir FOLDER (beside the program)]
 
+#include "support/benchprocess.h"
+
 #include "crawl/crawlrules.h"
 #include "net/httprequest.h"
 #include "net/httpsession.h"
@@ -18,67 +20,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+using bench::median;
+using bench::RunResult;
+using bench::runProcess;
 
 constexpr double kRatioBar = 1.2;
 constexpr double kPageReadBarMs = 10.0;
 constexpr double kPeakBarMiB = 64.0;
-
-struct RunResult
-{
-    double seconds = 0;
-    long peakKiB = 0;
-    int exitCode = -1;
-};
-
-RunResult runProcess(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    RunResult result;
-    // Output goes nowhere: the benchmark measures the work, not a terminal.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakKiB = usage.ru_maxrss;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
 
 // Runs a program and returns its standard output.
 std::string capture(const std::string &command)
@@ -92,33 +51,6 @@ std::string capture(const std::string &command)
         pclose(pipe);
     }
     return out;
-}
-
-// Starts the demo site (large profile) on a free port; returns its root, or "" on failure.
-std::string startSite(pid_t *pid)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const char *argv[] = {TARVO_DEMO_SITE, "--port", "0", "--profile", "large", nullptr};
-    const int spawned = posix_spawn(pid, TARVO_DEMO_SITE, &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return {};
-    }
-    std::string line;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(fds[0]);
-    const std::string prefix = "listening on ";
-    return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
 }
 
 // Reads one listing page the way the crawl does: decode, parse, walk the links by the rules.
@@ -162,7 +94,7 @@ int main(int argc, char **argv)
     const std::string tarvoBatch = TARVO_BATCH;
 
     pid_t sitePid = 0;
-    const std::string root = startSite(&sitePid);
+    const std::string root = bench::startSite(TARVO_DEMO_SITE, {"--profile", "large"}, &sitePid);
     if (root.empty()) {
         std::fprintf(stderr, "bench_crawl: the demo site did not start\n");
         return 1;
@@ -201,8 +133,10 @@ int main(int argc, char **argv)
         QDir(wgetDir).removeRecursively();
         QDir().mkpath(wgetDir);
         const RunResult tarvo = runProcess({tarvoBatch, "--category", category, "--save", tarvoDir.toStdString() + "/",
-                                            "--site", root});
-        const RunResult wget = runProcess({"wget", "-q", "-i", listFile.toStdString(), "-P", wgetDir.toStdString()});
+                                            "--site", root},
+                                           bench::Output::Discard);
+        const RunResult wget = runProcess({"wget", "-q", "-i", listFile.toStdString(), "-P", wgetDir.toStdString()},
+                                          bench::Output::Discard);
         peakKiB = std::max(peakKiB, tarvo.peakKiB);
         const double ratio = wget.seconds > 0 ? tarvo.seconds / wget.seconds : 0;
         ratios.push_back(ratio);

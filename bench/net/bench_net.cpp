@@ -6,61 +6,27 @@
 // Usage: bench_net [--size MiB (256)] [--runs N (5)] [--dir FOLDER (beside the program)]
 //        bench_net --once URL FILE PAKESIZE     one engine download (used by the runs)
 
+#include "support/benchprocess.h"
+
 #include "net/wininetdown.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-struct RunResult
-{
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
-
-RunResult runProcess(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    RunResult result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakKiB = usage.ru_maxrss;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
+using bench::median;
+using bench::RunResult;
+using bench::runProcess;
 
 int downloadOnce(int argc, char **argv)
 {
@@ -71,31 +37,6 @@ int downloadOnce(int argc, char **argv)
     wd.setFilename(QString::fromLocal8Bit(argv[3]));
     wd.setPakesize(std::atoi(argv[4]));
     return wd.DownloadToFile() ? 0 : 1;
-}
-
-// Starts the demo site on a free port; returns its root, or "" when it did not come up.
-std::string startSite(pid_t *pid)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const char *argv[] = {TARVO_DEMO_SITE, "--port", "0", nullptr};
-    const int rc = posix_spawn(pid, argv[0], &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0)
-        return std::string();
-    std::string line;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(fds[0]);
-    const std::string prefix = "listening on ";
-    return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
 }
 
 } // namespace
@@ -120,7 +61,7 @@ int main(int argc, char **argv)
     setenv("no_proxy", "*", 1);
 
     pid_t site = 0;
-    const std::string root = startSite(&site);
+    const std::string root = bench::startSite(TARVO_DEMO_SITE, {}, &site);
     if (root.empty()) {
         std::fprintf(stderr, "bench_net: the demo site did not start\n");
         return 2;
@@ -155,12 +96,12 @@ int main(int argc, char **argv)
                 curl = runProcess(curlArgs);
                 engine = runProcess(engineArgs);
             }
-            const bool ok = engine.ok && curl.ok && sizeOf(engineFile) == bytes && sizeOf(curlFile) == bytes;
+            const bool ok = engine.ok() && curl.ok() && sizeOf(engineFile) == bytes && sizeOf(curlFile) == bytes;
             allOk = allOk && ok;
             std::remove(engineFile.c_str());
             std::remove(curlFile.c_str());
             if (!ok) {
-                std::printf("  run %d failed (engine %d, curl %d)\n", run + 1, int(engine.ok), int(curl.ok));
+                std::printf("  run %d failed (engine %d, curl %d)\n", run + 1, int(engine.ok()), int(curl.ok()));
                 continue;
             }
             engineTimes.push_back(engine.seconds);
@@ -187,5 +128,5 @@ int main(int argc, char **argv)
 
     kill(site, SIGTERM);
     waitpid(site, nullptr, 0);
-    return allOk && small.ok ? 0 : 1;
+    return allOk && small.ok() ? 0 : 1;
 }
