@@ -1,5 +1,6 @@
 #include "demoserver.h"
 #include "sitemodel.h"
+#include "support/demositetest.h"
 #include "support/testsupport.h"
 
 #include <httplib.h>
@@ -23,7 +24,10 @@
 
 namespace {
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+using testsupport::filesUnder;
+using testsupport::holdsBytes;
+using testsupport::holdsSiteBytes;
+using testsupport::q;
 
 struct BatchRun
 {
@@ -58,53 +62,10 @@ BatchRun runBatch(const QStringList &arguments, const QString &workingDirectory 
     return run;
 }
 
-QStringList filesUnder(const QString &dir)
-{
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(dir).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-bool holdsSiteBytes(const QString &path, std::uint64_t size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (std::uint64_t(bytes.size()) != size)
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) != demosite::fileByte(std::uint64_t(i)))
-            return false;
-    }
-    return true;
-}
-
-// True when the file holds exactly these bytes (images are real pictures, not fileByte() content).
-bool holdsBytes(const QString &path, const std::string &expected)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray::fromStdString(expected);
-}
-
-class BatchTest : public ::testing::Test
+class BatchTest : public testsupport::DemoSiteTest
 {
 protected:
-    void startSite(const demosite::SiteSettings &settings = {})
-    {
-        m_server = std::make_unique<demosite::DemoServer>(settings);
-        ASSERT_TRUE(m_server->start());
-        m_root = q(m_server->root());
-        m_model = std::make_unique<demosite::SiteModel>(settings);
-    }
-
     QTemporaryDir m_dir{testsupport::buildDir() + QStringLiteral("/batch-XXXXXX")};
-    std::unique_ptr<demosite::DemoServer> m_server;
-    std::unique_ptr<demosite::SiteModel> m_model;
-    QString m_root;
 };
 
 TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)

@@ -6,6 +6,7 @@
 #include "demoserver.h"
 #include "recordingview.h"
 #include "sitemodel.h"
+#include "support/demositetest.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -23,30 +24,10 @@ using crawl::Crawler;
 
 namespace {
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
-
-// True when the file holds exactly size bytes of the site's deterministic content.
-bool holdsSiteBytes(const QString &path, std::uint64_t size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (std::uint64_t(bytes.size()) != size)
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) != demosite::fileByte(std::uint64_t(i)))
-            return false;
-    }
-    return true;
-}
-
-// True when the file holds exactly these bytes (images are real pictures, not fileByte() content).
-bool holdsBytes(const QString &path, const std::string &expected)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray::fromStdString(expected);
-}
+using testsupport::filesUnder;
+using testsupport::holdsBytes;
+using testsupport::holdsSiteBytes;
+using testsupport::q;
 
 // The site's deterministic content of a package of this size.
 std::string packageBytes(std::uint64_t size)
@@ -55,17 +36,6 @@ std::string packageBytes(std::uint64_t size)
     for (std::uint64_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(demosite::fileByte(i));
     return bytes;
-}
-
-// Every file under dir, relative to it, sorted.
-QStringList filesUnder(const QString &dir)
-{
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(dir).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 // The files under dir are exactly the expected ones (relative paths).
@@ -78,16 +48,15 @@ void expectFiles(const QString &dir, const QStringList &expected)
         EXPECT_TRUE(actual.contains(f)) << "missing file " << f.toStdString();
 }
 
-class CrawlerTest : public ::testing::Test
+class CrawlerTest : public testsupport::DemoSiteTest
 {
 protected:
     void startSite(demosite::SiteSettings settings = {})
     {
         m_settings = settings;
-        m_server = std::make_unique<demosite::DemoServer>(settings);
-        ASSERT_TRUE(m_server->start());
-        m_root = q(m_server->root());
-        m_model = std::make_unique<demosite::SiteModel>(settings);
+        DemoSiteTest::startSite(settings);
+        if (HasFatalFailure())
+            return;
         m_view.savePath = m_dir.path() + QStringLiteral("/save/");
         m_crawler = std::make_unique<Crawler>(m_view, m_root);
     }
@@ -102,9 +71,6 @@ protected:
 
     QTemporaryDir m_dir{testsupport::buildDir() + QStringLiteral("/crawl-XXXXXX")};
     demosite::SiteSettings m_settings;
-    std::unique_ptr<demosite::DemoServer> m_server;
-    std::unique_ptr<demosite::SiteModel> m_model;
-    QString m_root;
     RecordingView m_view;
     std::unique_ptr<Crawler> m_crawler;
 };
