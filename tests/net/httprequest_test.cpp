@@ -3,6 +3,7 @@
 
 #include "cannedserver.h"
 #include "demoserver.h"
+#include "sharedsitetest.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,9 @@ using net::HttpSession;
 
 namespace {
 
-class Request : public ::testing::Test
+class Request : public SharedSiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        qputenv("no_proxy", "*");
-        qputenv("NO_PROXY", "*");
-        s_server = std::make_unique<demosite::DemoServer>();
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-
-    static QString url(const QString &path) { return QString::fromStdString(s_server->root()) + path; }
-
     std::unique_ptr<HttpRequest> make(const QString &address)
     {
         auto request = std::make_unique<HttpRequest>(m_session);
@@ -38,7 +28,6 @@ protected:
         return request;
     }
 
-    static inline std::unique_ptr<demosite::DemoServer> s_server;
     HttpSession m_session;
 };
 

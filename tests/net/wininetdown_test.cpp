@@ -2,6 +2,7 @@
 
 #include "cannedserver.h"
 #include "demoserver.h"
+#include "sharedsitetest.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -72,29 +73,17 @@ int boundSocket(int *port)
 
 const QStringList kOpened = {"S1", "S2", "S3", "S4"};
 
-class Engine : public ::testing::Test
+class Engine : public SharedSiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Loopback only: a proxy from the environment must not come between.
-        qputenv("no_proxy", "*");
-        qputenv("NO_PROXY", "*");
-        s_server = std::make_unique<demosite::DemoServer>();
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         m_wd.setPump([] {});
     }
 
-    static QString url(const QString &path) { return QString::fromStdString(s_server->root()) + path; }
     QString target(const QString &name = QStringLiteral("t.bin")) const { return m_dir.path() + '/' + name; }
 
-    static inline std::unique_ptr<demosite::DemoServer> s_server;
     QTemporaryDir m_dir;
     WininetDown m_wd;
 };
