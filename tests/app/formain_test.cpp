@@ -5,6 +5,7 @@
 #include "crawl/crawler.h"
 #include "demoserver.h"
 #include "net/wininetdown.h"
+#include "support/mouseclick.h"
 #include "support/testsupport.h"
 #include "ui/dialogs/lineshape.h"
 #include "ui/form/controlfactory.h"
@@ -88,16 +89,7 @@ protected:
     static const demosite::SiteModel &site() { return s_server->site(); }
 
     // A click with the mouse, as the user gives it.
-    static void click(QWidget *w)
-    {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    }
+    static void click(QWidget *w) { testsupport::click(w); }
 
     static void mouseMove(QWidget *viewport, const QPoint &at)
     {

@@ -1,3 +1,4 @@
+#include "support/mouseclick.h"
 #include "support/testsupport.h"
 #include "ui/dialogs/formsgx.h"
 #include "ui/dialogs/plaincontrols.h"
@@ -64,16 +65,7 @@ protected:
         return box.dwMessageBox(QStringLiteral("下载地址不能为空!"), flags, QStringLiteral("错误提示"), nullptr);
     }
 
-    static void click(QWidget *w)
-    {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    }
+    static void click(QWidget *w) { testsupport::click(w); }
 
     form::ControlFactory m_factory;
     std::vector<ShownButton> m_shown;
