@@ -63,7 +63,7 @@ qxbutton::qxbutton(form::FormHost *host, QWidget *parent)
     setMouseTracking(true);
     m_canvas.setBackColor(faceColour());
     m_canvas.resize(width(), height());
-    m_surfaceFont = m_host ? m_host->ambientFont() : QWidget::font();
+    m_surfaceFont = form::ambientFontOf(m_host, *this);
     m_Font = form::StdFont::create(m_surfaceFont);
     watchFont();
     // The engine's reports would otherwise stop a running program with a message box.
@@ -113,7 +113,7 @@ void qxbutton::InitProperties()
 
 void qxbutton::ReadProperties(const form::PropertyBag &bag)
 {
-    const QFont ambient = m_host ? m_host->ambientFont() : QWidget::font();
+    const QFont ambient = form::ambientFontOf(m_host, *this);
     m_ButtonStyle = bag.readInt(QStringLiteral("ButtonStyle"), 1);
     m_ShowFocusRect = bag.readBool(QStringLiteral("ShowFocusRect"), false);
     disconnect(m_fontConnection);
@@ -161,7 +161,7 @@ void qxbutton::ReadProperties(const form::PropertyBag &bag)
 
 void qxbutton::WriteProperties(form::PropertyBag &bag) const
 {
-    const QFont ambient = m_host ? m_host->ambientFont() : QWidget::font();
+    const QFont ambient = form::ambientFontOf(m_host, *this);
     bag.writeProperty(QStringLiteral("ButtonStyle"), m_ButtonStyle, 1);
     bag.writeProperty(QStringLiteral("ShowFocusRect"), m_ShowFocusRect, false);
     bag.writeProperty(QStringLiteral("Enabled"), m_in.enabled, true);
@@ -213,8 +213,7 @@ QWidget *qxbutton::parentWindow() const
 
 void qxbutton::notify(const char *storedName)
 {
-    if (m_host)
-        m_host->propertyChanged(objectName(), QString::fromLatin1(storedName));
+    form::notifyPropertyChanged(m_host, *this, storedName);
 }
 
 void qxbutton::ApplyStyleDefaults()
@@ -555,7 +554,7 @@ void qxbutton::paintEvent(QPaintEvent *)
 
 void qxbutton::resizeHandling()
 {
-    const form::Twips twips = m_host ? m_host->twips() : form::Twips();
+    const form::Twips twips = form::twipsOf(m_host);
     int w = width(), h = height();
     if (twips.toTwipsY(h) < 220)
         h = twips.pixelsY(220);

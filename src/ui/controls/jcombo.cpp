@@ -133,13 +133,7 @@ JCombo::JCombo(QWidget *parent, form::FormHost *host)
 
 void JCombo::registerType(form::ControlFactory &factory)
 {
-    factory.registerType(QStringLiteral("JCombo"),
-                         [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
-                             auto *combo = new JCombo(parent, host);
-                             combo->setObjectName(layout.objectName());
-                             combo->ReadProperties(layout.properties);
-                             return combo;
-                         });
+    factory.registerControl<JCombo>(QStringLiteral("JCombo"));
 }
 
 // Properties
@@ -635,18 +629,17 @@ bool JCombo::eventFilter(QObject *watched, QEvent *event)
 
 form::Twips JCombo::twips() const
 {
-    return m_host ? m_host->twips() : form::Twips();
+    return form::twipsOf(m_host);
 }
 
 QFont JCombo::ambientFont() const
 {
-    return m_host ? m_host->ambientFont() : QWidget::font();
+    return form::ambientFontOf(m_host, *this);
 }
 
 void JCombo::changed(const char *name)
 {
-    if (m_host)
-        m_host->propertyChanged(objectName(), QString::fromLatin1(name));
+    form::notifyPropertyChanged(m_host, *this, name);
 }
 
 void JCombo::applyFont()

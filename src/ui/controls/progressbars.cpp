@@ -88,19 +88,12 @@ ProgressBars::ProgressBars(QWidget *parent, form::FormHost *host)
 
 void ProgressBars::registerType(form::ControlFactory &factory)
 {
-    factory.registerType(QStringLiteral("ProgressBars"),
-                         [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
-                             auto *bar = new ProgressBars(parent, host);
-                             // The stored text falls back to the control's name.
-                             bar->setObjectName(layout.objectName());
-                             bar->ReadProperties(layout.properties);
-                             return bar;
-                         });
+    factory.registerControl<ProgressBars>(QStringLiteral("ProgressBars"));
 }
 
 QFont ProgressBars::ambientFont() const
 {
-    return m_host ? m_host->ambientFont() : font();
+    return form::ambientFontOf(m_host, *this);
 }
 
 void ProgressBars::setValue(int value)
@@ -219,8 +212,7 @@ void ProgressBars::setPBSCustomeColor2(Colour c)
 
 void ProgressBars::changed(const char *name)
 {
-    if (m_host)
-        m_host->propertyChanged(objectName(), QString::fromLatin1(name));
+    form::notifyPropertyChanged(m_host, *this, name);
     Redraw();
 }
 

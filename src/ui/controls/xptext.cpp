@@ -57,13 +57,7 @@ xpText::xpText(QWidget *parent, form::FormHost *host)
 
 void xpText::registerType(form::ControlFactory &factory)
 {
-    factory.registerType(QStringLiteral("xpText"),
-                         [](const form::ControlLayout &layout, QWidget *parent, form::FormHost *host) {
-                             auto *field = new xpText(parent, host);
-                             field->setObjectName(layout.objectName());
-                             field->ReadProperties(layout.properties);
-                             return field;
-                         });
+    factory.registerControl<xpText>(QStringLiteral("xpText"));
 }
 
 QString xpText::Text() const
@@ -135,18 +129,17 @@ void xpText::setBackColor(gdi::Colour c)
 
 void xpText::changed(const char *name)
 {
-    if (m_host)
-        m_host->propertyChanged(objectName(), QString::fromLatin1(name));
+    form::notifyPropertyChanged(m_host, *this, name);
 }
 
 form::Twips xpText::twips() const
 {
-    return m_host ? m_host->twips() : form::Twips();
+    return form::twipsOf(m_host);
 }
 
 QFont xpText::ambientFont() const
 {
-    return m_host ? m_host->ambientFont() : QWidget::font();
+    return form::ambientFontOf(m_host, *this);
 }
 
 void xpText::applyFont()

@@ -28,6 +28,18 @@ public:
 
     // Type names are matched without regard to case; a later registration replaces one before.
     void registerType(const QString &type, Creator creator);
+    // The common creator: a T(parent, host), named first (a stored text may fall back to the
+    // name), then given its stored properties.
+    template <class T>
+    void registerControl(const QString &type)
+    {
+        registerType(type, [](const ControlLayout &layout, QWidget *parent, FormHost *host) -> QWidget * {
+            auto *control = new T(parent, host);
+            control->setObjectName(layout.objectName());
+            control->ReadProperties(layout.properties);
+            return control;
+        });
+    }
     bool hasType(const QString &type) const;
 
     // One control: the registered creator's widget, or null for an unknown type.

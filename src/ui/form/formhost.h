@@ -9,8 +9,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace form {
 
@@ -63,5 +62,23 @@ public:
 
     virtual Twips twips() const = 0;
 };
+
+// A control may live without a host (a bare widget, a test): then it takes its own font, the
+// default twips, and tells no one of its property changes.
+inline QFont ambientFontOf(const FormHost *host, const QWidget &control)
+{
+    return host ? host->ambientFont() : control.font();
+}
+
+inline Twips twipsOf(const FormHost *host)
+{
+    return host ? host->twips() : Twips();
+}
+
+inline void notifyPropertyChanged(FormHost *host, const QWidget &control, const char *storedName)
+{
+    if (host)
+        host->propertyChanged(control.objectName(), QString::fromLatin1(storedName));
+}
 
 } // namespace form

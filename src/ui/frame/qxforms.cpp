@@ -118,8 +118,7 @@ void qxForms::setMessageBox(ErrorLog::BoxFunction box)
 
 void qxForms::changed(const char *storedName)
 {
-    if (m_host)
-        m_host->propertyChanged(objectName(), QString::fromLatin1(storedName));
+    form::notifyPropertyChanged(m_host, *this, storedName);
 }
 
 // ---------------------------------------------------------------- loading and termination
