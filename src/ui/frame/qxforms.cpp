@@ -121,6 +121,13 @@ void qxForms::changed(const char *storedName)
     form::notifyPropertyChanged(m_host, *this, storedName);
 }
 
+void qxForms::borderChanged(const char *storedName)
+{
+    changed(storedName);
+    BorderStyleSetup();
+    Refresh(false);
+}
+
 // ---------------------------------------------------------------- loading and termination
 
 void qxForms::ReadProperties(const form::PropertyBag &bag)
@@ -304,33 +311,25 @@ void qxForms::setBackColorStyle(int style)
 void qxForms::setBorderStyle(int style)
 {
     m_BorderStyle = style;
-    changed("BorderStyle");
-    BorderStyleSetup();
-    Refresh(false);
+    borderChanged("BorderStyle");
 }
 
 void qxForms::setCloseButton(bool shown)
 {
     m_CloseButton = shown;
-    changed("CloseButton");
-    BorderStyleSetup();
-    Refresh(false);
+    borderChanged("CloseButton");
 }
 
 void qxForms::setMaxButton(bool shown)
 {
     m_MaxButton = shown;
-    changed("MaxButton");
-    BorderStyleSetup();
-    Refresh(false);
+    borderChanged("MaxButton");
 }
 
 void qxForms::setMinButton(bool shown)
 {
     m_MinButton = shown;
-    changed("MinButton");
-    BorderStyleSetup();
-    Refresh(false);
+    borderChanged("MinButton");
 }
 
 void qxForms::setCustomBackColor(Colour c)

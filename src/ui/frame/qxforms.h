@@ -159,6 +159,8 @@ private:
     bool runMode() const;
     gdi::Colour backgroundFor() const;
     void changed(const char *storedName);
+    // A change of the border or its buttons: the frame is set up again and repainted.
+    void borderChanged(const char *storedName);
 
     void SetThemeColor();
     void SetDefaultThemeColor(int theme);
