@@ -1,5 +1,6 @@
 #include "ui/controls/jcombo.h"
 
+#include "ui/controls/fieldlayout.h"
 #include "ui/form/inputcodes.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
@@ -677,21 +678,14 @@ void JCombo::layoutParts()
         return;
     m_inLayout = true;
     const form::Twips tw = twips();
-    int w = width();
-    if (tw.toTwipsX(w) < 400)
-        w = tw.pixelsX(400);
-    const int h = tw.pixelsY(315);
-    if (w != width() || h != height())
-        resize(w, h);
+    const QSize field = controls::fieldSize(tw, width());
+    if (field != size())
+        resize(field);
+    const int w = field.width();
+    const int h = field.height();
     const double widthTwips = tw.toTwipsX(w);
 
-    double top = 60;
-    if (m_font->Size() > 8)
-        top -= std::trunc(m_font->Size() - 8) * 15;
-    const int boxTop = tw.pixelsY(top);
-    const int boxHeight = std::clamp(std::max(tw.pixelsY(240), QFontMetrics(m_texto->font()).height() + 2), 1,
-                                     std::max(1, h - 1 - std::max(boxTop, 0)));
-    m_texto->setGeometry(tw.pixelsX(75), boxTop, std::max(0, tw.pixelsX(widthTwips - 375)), boxHeight);
+    m_texto->setGeometry(controls::fieldTextBox(tw, field, m_font->Size(), m_texto->font(), 375));
 
     const int listTop = tw.pixelsY(30);
     m_list->setGeometry(0, listTop, w, std::max(1, h - listTop));

@@ -1,6 +1,7 @@
 #include "ui/controls/xptext.h"
 
 #include "ui/form/inputcodes.h"
+#include "ui/controls/fieldlayout.h"
 #include "ui/controls/numbertext.h"
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
@@ -166,21 +167,10 @@ void xpText::layoutParts()
         return;
     m_inLayout = true;
     const form::Twips tw = twips();
-    int w = width();
-    if (tw.toTwipsX(w) < 400)
-        w = tw.pixelsX(400);
-    const int h = tw.pixelsY(315);
-    if (w != width() || h != height())
-        resize(w, h);
-    const double widthTwips = tw.toTwipsX(w);
-    double top = 60;
-    if (m_font->Size() > 8)
-        top -= std::trunc(m_font->Size() - 8) * 15;
-    const int boxTop = tw.pixelsY(top);
-    // The box is high enough for its font, within the border.
-    const int boxHeight = std::clamp(std::max(tw.pixelsY(240), QFontMetrics(m_txtSpin->font()).height() + 2), 1,
-                                     std::max(1, h - 1 - std::max(boxTop, 0)));
-    m_txtSpin->setGeometry(tw.pixelsX(75), boxTop, std::max(0, tw.pixelsX(widthTwips - 111)), boxHeight);
+    const QSize field = controls::fieldSize(tw, width());
+    if (field != size())
+        resize(field);
+    m_txtSpin->setGeometry(controls::fieldTextBox(tw, field, m_font->Size(), m_txtSpin->font(), 111));
     m_inLayout = false;
     redraw();
 }
