@@ -253,10 +253,17 @@ WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::functio
     std::vector<char> chunk(static_cast<size_t>(want));
 
     for (;;) {
-        const qint64 count = m_request->read(chunk.data(), want);
-        if (count == 0)
+        // A read waits for a whole chunk, as the platform's read does, so the events of a body
+        // do not depend on how its bytes happen to arrive.
+        // Bytes that came before an end or a failure are still handed on; the next read then
+        // reports the end or the failure.
+        qint64 count = 0;
+        qint64 got = 0;
+        while (count < want && (got = m_request->read(chunk.data() + count, want - count)) > 0)
+            count += got;
+        if (count == 0 && got == 0)
             return LoopEnd::Complete;
-        if (count < 0) {
+        if (count == 0) {
             // Stopped while waiting, or the body was cut short: either way not complete.
             const bool stopped = !m_active;
             refuse(4);

@@ -228,7 +228,7 @@ TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
     qint64 longestGap = 0;
     int pumpsWhileStalled = 0;
     m_wd.setPump([&] {
-        if (received < 3000)
+        if (received < 3072)
             return;
         if (!sinceStall.isValid()) {
             sinceStall.start();
@@ -240,18 +240,18 @@ TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
         if (sinceStall.elapsed() > 300)
             m_wd.bStop();
     });
-    m_wd.setURL(url("/files/stall.rar?size=100000&stall_after=3000"));
+    m_wd.setURL(url("/files/stall.rar?size=100000&stall_after=3072"));
     m_wd.setFilename(target());
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(m_wd.DownloadToFile());
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(received, 3000);
+    EXPECT_EQ(received, 3072);
     EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E4", "End0"}));
     EXPECT_GE(pumpsWhileStalled, 5);
     EXPECT_LT(longestGap, 250); // the wait gives the host a turn every ~20 ms
     EXPECT_FALSE(QFileInfo::exists(target()));
-    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(3000));
+    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(3072));
 }
 
 TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
