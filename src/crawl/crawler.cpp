@@ -202,8 +202,8 @@ void Crawler::run()
     const qint64 pages = pageCount(m_total);
     QString previous;
     for (qint64 n = 1; n <= pages; ++n) {
-        const QString address = n == 1 ? categoryPage : listingPageAddress(m_siteRoot, m_view.categoryText(), n);
-        if (!loadPage(address, run))
+        // The first listing page is the category page, which the browser still holds.
+        if (n > 1 && !loadPage(listingPageAddress(m_siteRoot, m_view.categoryText(), n), run))
             return;
         collectResources(previous);
         m_view.setCollectedText(QString::number(m_titles.size()));

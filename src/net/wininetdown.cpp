@@ -100,6 +100,7 @@ void WininetDown::ParseURL()
 bool WininetDown::Download()
 {
     m_active = true;
+    m_endingBound = Bound::None;
     ParseURL();
     emit Status(1);
 
@@ -329,6 +330,10 @@ bool WininetDown::DownloadToFile()
     if (answerMissing() || m_request->status() >= 400)
         return refuse(3);
     const double announced = FileSize();
+    if (m_maxFileSize > 0 && m_request->contentLength() > m_maxFileSize) {
+        m_endingBound = Bound::FileSize;
+        return refuse(7);
+    }
 
     // The target is looked for under its normalised name, where the body would be saved.
     if (!WininetDowns::MakeDirForPath(m_filename))
@@ -350,7 +355,13 @@ bool WininetDown::DownloadToFile()
     const auto fileBuffer = std::make_unique_for_overwrite<char[]>(kFileBuffer);
     std::setvbuf(file, fileBuffer.get(), _IOFBF, kFileBuffer);
 
-    const LoopEnd end = chunkLoop(announced, [file](const char *data, qint64 count) {
+    qint64 written = 0;
+    const LoopEnd end = chunkLoop(announced, [this, file, &written](const char *data, qint64 count) {
+        written += count;
+        if (m_maxFileSize > 0 && written > m_maxFileSize) {
+            m_endingBound = Bound::FileSize;
+            return false;
+        }
         return std::fwrite(data, 1, size_t(count), file) == size_t(count);
     });
     const bool closed = std::fclose(file) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/bounds.h"
 #include "net/httpsession.h"
 
 #include <QByteArray>
@@ -91,6 +92,12 @@ public:
     void setPump(Pump pump);
     // Not a property of the transfer's own: how long connecting may take (default 15 s).
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    // Largest body DownloadToFile saves, in bytes; 0 (the default) sets no cap. A body
+    // announced larger, or growing past it, fails with Error 7 and leaves no file.
+    void setMaxFileSize(qint64 bytes) { m_maxFileSize = qMax<qint64>(bytes, 0); }
+    qint64 maxFileSize() const { return m_maxFileSize; }
+    // The bound that ended the last transfer, None when it ended otherwise.
+    Bound endingBound() const { return m_endingBound; }
 
     // Splits URL into HostName, ServerPort and ObjectPath (an empty URL keeps them).
     void ParseURL();
@@ -155,6 +162,8 @@ private:
     double m_elapsed = 0;
     double m_speed = 0;
     int m_connectTimeoutMs = 15000;
+    qint64 m_maxFileSize = 0;
+    Bound m_endingBound = Bound::None;
 
     Pump m_pump;
     HttpSession m_session;

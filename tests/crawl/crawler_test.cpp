@@ -264,9 +264,9 @@ TEST_F(CrawlerTest, TotalsDecideTheListingPages)
         }
         EXPECT_EQ(m_view.totalText, QString::fromUtf8(c.total)) << c.category;
         EXPECT_EQ(m_view.list(CrawlList::Urls, 0).size(), expected) << c.category;
-        // The category page is read for phase A and again as listing page 1.
+        // The category page is read once: it is listing page 1 too.
         const int pages = *c.total ? int(crawl::pageCount(QString::fromUtf8(c.total))) : 1;
-        EXPECT_EQ(listingLoads, 1 + pages) << c.category;
+        EXPECT_EQ(listingLoads, pages) << c.category;
     }
 }
 

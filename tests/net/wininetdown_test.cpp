@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -331,6 +332,38 @@ TEST_F(Engine, MissingOrCutShortAnswersFailAndKeepTheOldFile)
             EXPECT_EQ(m_wd.DownLoadToText(), QString());
             EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{c.error, "End0"}));
         }
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, BodiesPastTheMaxFileSizeFailWithNoFile)
+{
+    const struct {
+        QString address;
+        qint64 cap;
+        bool saved;
+    } cases[] = {
+        {url("/files/m.rar?size=5000"), 4999, false},           // announced too large
+        {url("/files/m.rar?size=5000&nolength=1"), 4999, false}, // grows past the cap
+        {url("/files/m.rar?size=5000"), 5000, true},
+        {url("/files/m.rar?size=5000&nolength=1"), 0, true},     // 0: no cap
+    };
+    for (const auto &c : cases) {
+        Recorder rec(m_wd);
+        m_wd.setMaxFileSize(c.cap);
+        m_wd.setURL(c.address);
+        m_wd.setFilename(target("m.rar"));
+        EXPECT_EQ(m_wd.DownloadToFile(), c.saved) << c.address.toStdString() << " cap " << c.cap;
+        if (c.saved) {
+            EXPECT_EQ(readFile(target("m.rar")), expectedBytes(5000));
+            EXPECT_EQ(m_wd.endingBound(), net::Bound::None);
+        } else {
+            EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E7", "End0"}));
+            EXPECT_EQ(m_wd.endingBound(), net::Bound::FileSize);
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  c.saved ? QStringList{"m.rar"} : QStringList{});
+        QFile::remove(target("m.rar"));
         QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
     }
 }
