@@ -71,7 +71,7 @@ QByteArray PageView::fetch(const QUrl &url) const
     request.setUrl(url.toString());
     request.setUserAgent(kUserAgent);
     request.setConnectTimeout(kImageConnectMs);
-    request.setLowSpeedLimit(1, kImageStallSeconds);
+    request.setMinRate(1, kImageStallSeconds * 1000);
     if (!m_base.isEmpty())
         request.setHeader("Referer", m_base.toString().toUtf8());
     if (!request.start() || !request.waitHeaders() || request.status() >= 400)

@@ -58,11 +58,13 @@ void HttpRequest::setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 void HttpRequest::setPump(Pump pump) { m_pump = std::move(pump); }
 void HttpRequest::setStopCheck(StopCheck check) { m_stopCheck = std::move(check); }
 
-void HttpRequest::setLowSpeedLimit(int bytesPerSecond, int seconds)
+void HttpRequest::setMinRate(qint64 bytesPerSecond, int windowMs)
 {
-    m_lowSpeedBytes = bytesPerSecond;
-    m_lowSpeedSeconds = seconds;
+    m_minRate = bytesPerSecond;
+    m_minRateWindowMs = windowMs;
 }
+
+void HttpRequest::setDeadline(int ms) { m_deadlineMs = ms; }
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
@@ -108,8 +110,6 @@ bool HttpRequest::start()
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_lowSpeedBytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_lowSpeedSeconds));
     if (m_http10)
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
     if (!m_userAgent.isEmpty())
@@ -149,6 +149,9 @@ bool HttpRequest::start()
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
 
     m_buffer.reserve(kBufferCapacity + 64 * 1024);
+    m_clock.start();
+    m_windowStartMs = 0;
+    m_windowStartBytes = 0;
     if (curl_multi_add_handle(m_session.multi(), easy) != CURLM_OK) {
         release();
         m_setupFailed = true;
@@ -170,12 +173,38 @@ bool HttpRequest::waitUntil(Done done)
         m_session.perform();
         if (done() || m_done || m_aborted)
             break;
+        checkBounds();
+        if (m_aborted)
+            break;
         if (m_pump)
             m_pump();
         if (!m_aborted && m_stopCheck && m_stopCheck())
             abort();
     }
     return done() && !m_aborted;
+}
+
+void HttpRequest::checkBounds()
+{
+    const qint64 now = m_clock.elapsed();
+    Bound hit = Bound::None;
+    if (m_deadlineMs > 0 && now >= m_deadlineMs) {
+        hit = Bound::Deadline;
+    } else if (m_paused || m_minRateWindowMs <= 0) {
+        // The reader holds the transfer back: the server is not the slow one.
+        m_windowStartMs = now;
+        m_windowStartBytes = m_received;
+    } else if (now - m_windowStartMs >= m_minRateWindowMs) {
+        const qint64 wanted = m_minRate * (now - m_windowStartMs) / 1000;
+        if (m_received - m_windowStartBytes < wanted)
+            hit = Bound::SlowBody;
+        m_windowStartMs = now;
+        m_windowStartBytes = m_received;
+    }
+    if (hit != Bound::None) {
+        m_bound = hit;
+        abort();
+    }
 }
 
 bool HttpRequest::waitConnected()
@@ -268,6 +297,8 @@ void HttpRequest::finished(int curlCode)
 
 HttpRequest::Failure HttpRequest::failure() const
 {
+    if (m_bound != Bound::None)
+        return Failure::Bound;
     if (m_aborted)
         return Failure::Aborted;
     if (m_setupFailed)
@@ -290,6 +321,9 @@ QString HttpRequest::errorText() const
         return QStringLiteral("aborted");
     case Failure::Setup:
         return QStringLiteral("the request could not be set up");
+    case Failure::Bound:
+        return m_bound == Bound::Deadline ? QStringLiteral("the page took too long to load")
+                                          : QStringLiteral("the server sent too slowly");
     default:
         return QString::fromUtf8(curl_easy_strerror(CURLcode(m_result)));
     }
@@ -341,6 +375,7 @@ size_t HttpRequest::onWrite(char *data, size_t size, size_t count, void *self)
         return CURL_WRITEFUNC_PAUSE;
     }
     request->m_headersDone = true;
+    request->m_received += qint64(bytes);
     request->m_buffer.insert(request->m_buffer.end(), data, data + bytes);
     return bytes;
 }
@@ -349,6 +384,7 @@ size_t HttpRequest::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *request = static_cast<HttpRequest *>(self);
     const size_t bytes = size * count;
+    request->m_received += qint64(bytes);
     const QByteArray line(data, qsizetype(bytes));
     if (line.startsWith("HTTP/")) {
         // A new response of the chain (after a redirect or an interim answer) starts.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/bounds.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -48,6 +51,7 @@ public:
         NoResponse, // connected, but no complete response header arrived
         Body,       // the body was cut short (connection dropped, fewer bytes than announced)
         Aborted,    // abort() or the stop check ended it
+        Bound,      // a bound ended it: the deadline or the minimum rate (see bound())
     };
 
     explicit HttpRequest(HttpSession &session);
@@ -67,9 +71,13 @@ public:
     void setUserAgent(const QByteArray &agent);
     void setHttp10(bool on);                  // send HTTP/1.0 requests (default HTTP/1.1)
     void setConnectTimeout(int ms);           // default 15 000
-    // A body slower than bytesPerSecond for seconds fails (default 1 byte/s for 60 s);
-    // 0 seconds disables the check.
-    void setLowSpeedLimit(int bytesPerSecond, int seconds);
+    // The transfer fails when fewer than bytesPerSecond arrive over any window of windowMs
+    // (default kMinBodyRate over kMinBodyRateWindowMs); 0 windowMs disables the check. Time
+    // in which the transfer is paused because the reader lags does not count.
+    void setMinRate(qint64 bytesPerSecond, int windowMs);
+    // The whole transfer, from start() to the last byte, fails after ms; 0 (the default)
+    // sets no deadline.
+    void setDeadline(int ms);
     void setPump(Pump pump);
     void setStopCheck(StopCheck check);
 
@@ -93,7 +101,10 @@ public:
     bool isConnected() const { return m_connected; }
     bool hasHeaders() const { return m_headersDone; }
     bool isFinished() const { return m_done; }
-    bool isAborted() const { return m_aborted; }
+    // Ended by abort() or the stop check (not by a bound).
+    bool isAborted() const { return m_aborted && m_bound == Bound::None; }
+    // The bound that ended the transfer; None when none did.
+    Bound bound() const { return m_bound; }
     Failure failure() const;
     QString errorText() const;
 
@@ -121,6 +132,7 @@ private:
     static int onPrereq(void *self, char *, char *, int, int);
     template <typename Done> bool waitUntil(Done done);
     void release();
+    void checkBounds();
     size_t buffered() const { return m_buffer.size() - m_head; }
 
     HttpSession &m_session;
@@ -134,8 +146,14 @@ private:
     QByteArray m_userAgent;
     bool m_http10 = false;
     int m_connectTimeoutMs = 15000;
-    int m_lowSpeedBytes = 1;
-    int m_lowSpeedSeconds = 60;
+    qint64 m_minRate = kMinBodyRate;
+    int m_minRateWindowMs = kMinBodyRateWindowMs;
+    int m_deadlineMs = 0;
+    QElapsedTimer m_clock;         // runs from start()
+    qint64 m_windowStartMs = 0;    // the current rate window began then
+    qint64 m_windowStartBytes = 0; // with this many bytes received
+    qint64 m_received = 0;         // header and body bytes from the server
+    Bound m_bound = Bound::None;
     Pump m_pump;
     StopCheck m_stopCheck;
 

@@ -2,6 +2,7 @@
 
 #include "net/charsets.h"
 #include "net/httprequest.h"
+#include "net/tempfile.h"
 #include "net/wininetdowns.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,9 @@
 #include <QTime>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <vector>
+
+#include <sys/statvfs.h>
 
 namespace net {
 
@@ -21,8 +21,8 @@ namespace {
 
 // Largest read handed to the request at once; a bigger Pakesize only means fewer events.
 constexpr qint64 kMaxChunk = 1024 * 1024;
-// File writes go through a buffer this large, so small chunks cost no system call each.
-constexpr size_t kFileBuffer = 64 * 1024;
+// The free space is looked at again after every so many bytes of a body.
+constexpr qint64 kSpaceCheckBytes = 1024 * 1024;
 
 int leadingNumber(const QString &text)
 {
@@ -52,6 +52,12 @@ WininetDown::~WininetDown()
 QString WininetDown::Version() const
 {
     return QStringLiteral("Riruduv WininetDown 1.0.0");
+}
+
+void WininetDown::setMinBodyRate(qint64 bytesPerSecond, int windowMs)
+{
+    m_minBodyRate = bytesPerSecond;
+    m_minBodyRateWindowMs = windowMs;
 }
 
 void WininetDown::setPump(Pump pump)
@@ -101,6 +107,7 @@ bool WininetDown::Download()
 {
     m_active = true;
     m_endingBound = Bound::None;
+    m_bodyBytes = 0;
     ParseURL();
     emit Status(1);
 
@@ -118,6 +125,7 @@ bool WininetDown::Download()
     request->setHttp10(true);
     request->setUserAgent(m_userAgent.toUtf8());
     request->setConnectTimeout(m_connectTimeoutMs);
+    request->setMinRate(m_minBodyRate, m_minBodyRateWindowMs);
     if (!m_referer.isEmpty())
         request->setHeader("Referer", m_referer.toUtf8());
     if (m_method.toUpper() == QLatin1String("POST"))
@@ -232,6 +240,8 @@ QString WininetDown::GetCookie(const QString &CookName)
 
 bool WininetDown::refuse(qint32 errorCode)
 {
+    if (m_endingBound == Bound::None && m_request)
+        m_endingBound = m_request->bound();
     bStop();
     emit Error(errorCode);
     emit DownloadEnd(false);
@@ -326,14 +336,14 @@ bool WininetDown::DownloadToFile()
         return false;
     if (!m_active)
         return refuse(4);
-    // An error page is no package; neither is a missing answer.
-    if (answerMissing() || m_request->status() >= 400)
+    // Only a whole answer is a body to save: an error page, a redirect that leads nowhere,
+    // "no content" or "not modified" are not the file.
+    if (answerMissing() || m_request->status() != 200)
         return refuse(3);
     const double announced = FileSize();
-    if (m_maxFileSize > 0 && m_request->contentLength() > m_maxFileSize) {
-        m_endingBound = Bound::FileSize;
-        return refuse(7);
-    }
+    const qint64 length = m_request->contentLength();
+    if (m_maxFileSize > 0 && length > m_maxFileSize)
+        return refuseBound(Bound::FileSize);
 
     // The target is looked for under its normalised name, where the body would be saved.
     if (!WininetDowns::MakeDirForPath(m_filename))
@@ -341,59 +351,75 @@ bool WininetDown::DownloadToFile()
     const QFileInfo existing(m_filename);
     if (!m_reDown && existing.isFile() && existing.size() == qint64(announced))
         return refuse(5);
-    if (QFileInfo(m_filename).isDir())
+    if (existing.isDir())
         return refuse(7);
+    const QString folder = existing.absolutePath();
+    if (length > 0 && !roomFor(folder, length))
+        return refuseBound(Bound::FreeSpace);
 
-    // The body goes to a name beside the target; a complete earlier file stays in place
+    // The body goes to a new file beside the target; a complete earlier file stays in place
     // until its replacement is whole.
-    const QString partName = m_filename + QStringLiteral(".part");
-    const QByteArray partPath = QFile::encodeName(partName);
-    std::FILE *file = std::fopen(partPath.constData(), "wb");
-    if (!file)
+    TempFile file(m_filename);
+    if (!file.open())
         return refuse(7);
-    // Not zeroed: stdio fills it before it writes any of it.
-    const auto fileBuffer = std::make_unique_for_overwrite<char[]>(kFileBuffer);
-    std::setvbuf(file, fileBuffer.get(), _IOFBF, kFileBuffer);
-
-    qint64 written = 0;
-    const LoopEnd end = chunkLoop(announced, [this, file, &written](const char *data, qint64 count) {
-        written += count;
-        if (m_maxFileSize > 0 && written > m_maxFileSize) {
+    qint64 nextSpaceCheck = kSpaceCheckBytes;
+    const LoopEnd end = chunkLoop(announced, [&](const char *data, qint64 count) {
+        if (m_maxFileSize > 0 && file.size() + count > m_maxFileSize) {
             m_endingBound = Bound::FileSize;
             return false;
         }
-        return std::fwrite(data, 1, size_t(count), file) == size_t(count);
+        if (file.size() + count >= nextSpaceCheck) {
+            nextSpaceCheck += kSpaceCheckBytes;
+            if (!roomFor(folder, 0)) {
+                m_endingBound = Bound::FreeSpace;
+                return false;
+            }
+        }
+        return file.write(data, count);
     });
-    const bool closed = std::fclose(file) == 0;
     switch (end) {
     case LoopEnd::Stopped:
-        return false; // the partial body stays under the temporary name
     case LoopEnd::Failed:
-        std::remove(partPath.constData());
         return false;
     case LoopEnd::SinkFailed:
-        std::remove(partPath.constData());
         return refuse(7);
     case LoopEnd::Complete:
         break;
     }
-    if (!closed) {
-        std::remove(partPath.constData());
-        return refuse(7);
-    }
     if (!m_active)
         return false;
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partPath.toStdString()),
-                            std::filesystem::path(QFile::encodeName(m_filename).toStdString()), error);
-    if (error) {
-        std::remove(partPath.constData());
+    m_bodyBytes = file.size();
+    // An empty body is no file: it never replaces one, and a host may refuse it altogether.
+    if (file.size() == 0 && (m_refuseEmptyBody || existing.exists() || existing.isSymLink()))
+        return refuse(3);
+    if (length >= 0 && file.size() != length)
+        return refuse(4);
+    if (!file.commit())
         return refuse(7);
-    }
     bStop();
     emit Status(6);
     emit DownloadEnd(true);
     return true;
+}
+
+bool WininetDown::refuseBound(Bound bound)
+{
+    m_endingBound = bound;
+    return refuse(7);
+}
+
+bool WininetDown::roomFor(const QString &folder, qint64 bytes) const
+{
+    const qint64 free = m_freeSpace ? m_freeSpace(folder) : freeSpaceOf(folder);
+    return free < 0 || free - kFreeSpaceReserve >= bytes;
+}
+
+qint64 WininetDown::freeSpaceOf(const QString &folder)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 
 } // namespace net

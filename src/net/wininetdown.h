@@ -29,13 +29,16 @@ class HttpRequest;
 // - Status codes: 1 Download begins; 2 session open; 3 connected; 4 request open;
 //   5 a chunk arrived; 6 the body is complete and the transfer closed.
 //   Error codes: 1 no session; 2 the server could not be reached (unknown host, refused,
-//   time-out, a certificate that is not trusted); 3 no usable answer (no response, or an HTTP error status of 400 and above
-//   for DownloadToFile); 4 stopped, or the body was cut short; 5 target already there with
-//   ReDown false; 6 its folder cannot be made ready; 7 the file cannot be written.
+//   time-out, a certificate that is not trusted); 3 no usable answer (no response; for
+//   DownloadToFile any final status but 200, or an empty body where it is refused); 4 stopped,
+//   or the body was cut short or too slow; 5 target already there with ReDown false; 6 its
+//   folder cannot be made ready; 7 the file cannot be written (also: larger than the maximum
+//   file size or than the free space less kFreeSpaceReserve). endingBound() tells which
+//   bound, if any, ended a transfer.
 // - Every body operation whose Download succeeded ends with bStop having run and exactly one
-//   DownloadEnd. DownloadToFile writes to Filename + ".part" and renames it over Filename
-//   only once the whole body is saved; a stop leaves the partial body in the ".part" file,
-//   any other failure removes it, and an existing target is untouched until the rename.
+//   DownloadEnd. DownloadToFile writes to a new temporary file beside Filename (TempFile)
+//   and renames it over Filename only once the whole body is saved and checked; every
+//   failure and every stop removes it, and an existing target is untouched until the rename.
 // - Cookies are kept per address for the life of the object (Set-Cookie answers and the
 //   Cookie property), and sent with every matching request.
 // - Addresses are "http://" (port 80) or "https://" (port 443); requests are HTTP/1.0 and
@@ -96,8 +99,20 @@ public:
     // announced larger, or growing past it, fails with Error 7 and leaves no file.
     void setMaxFileSize(qint64 bytes) { m_maxFileSize = qMax<qint64>(bytes, 0); }
     qint64 maxFileSize() const { return m_maxFileSize; }
+    // True: DownloadToFile fails an empty body (Error 3, no file) even where no file is
+    // replaced. An empty body never replaces an existing file either way.
+    void setRefuseEmptyBody(bool refuse) { m_refuseEmptyBody = refuse; }
+    // A body slower than bytesPerSecond over windowMs fails (Error 4); by default
+    // kMinBodyRate over kMinBodyRateWindowMs.
+    void setMinBodyRate(qint64 bytesPerSecond, int windowMs);
+    // Free bytes of the file system that holds a folder, -1 when unknown; replaces the
+    // system's answer (statvfs), for instance to try a nearly full disk.
+    using FreeSpaceProbe = std::function<qint64(const QString &folder)>;
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
     // The bound that ended the last transfer, None when it ended otherwise.
     Bound endingBound() const { return m_endingBound; }
+    // Body bytes DownloadToFile saved in the last transfer.
+    qint64 bodyBytes() const { return m_bodyBytes; }
 
     // Splits URL into HostName, ServerPort and ObjectPath (an empty URL keeps them).
     void ParseURL();
@@ -135,6 +150,9 @@ private:
     enum class LoopEnd { Complete, Stopped, Failed, SinkFailed };
     LoopEnd chunkLoop(double announced, const std::function<bool(const char *, qint64)> &sink);
     bool refuse(qint32 errorCode);
+    bool refuseBound(Bound bound);
+    bool roomFor(const QString &folder, qint64 bytes) const;
+    static qint64 freeSpaceOf(const QString &folder);
     bool answerMissing() const;
     QString BytesToText(const QByteArray &bytes, const QString &charset) const;
     void pump();
@@ -163,7 +181,12 @@ private:
     double m_speed = 0;
     int m_connectTimeoutMs = 15000;
     qint64 m_maxFileSize = 0;
+    bool m_refuseEmptyBody = false;
+    qint64 m_minBodyRate = kMinBodyRate;
+    int m_minBodyRateWindowMs = kMinBodyRateWindowMs;
+    FreeSpaceProbe m_freeSpace;
     Bound m_endingBound = Bound::None;
+    qint64 m_bodyBytes = 0;
 
     Pump m_pump;
     HttpSession m_session;

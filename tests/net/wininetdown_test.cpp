@@ -1,4 +1,5 @@
 #include "net/wininetdown.h"
+#include "net/tempfile.h"
 
 #include "cannedserver.h"
 #include "demoserver.h"
@@ -84,6 +85,11 @@ protected:
     }
 
     QString target(const QString &name = QStringLiteral("t.bin")) const { return m_dir.path() + '/' + name; }
+    // Files of the folder that are a body's temporary file.
+    QStringList temporaryFiles() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
 
     QTemporaryDir m_dir;
     WininetDown m_wd;
@@ -97,7 +103,7 @@ TEST_F(Engine, FileTransferRaisesEventsPerChunkAndSavesTheBody)
     EXPECT_TRUE(m_wd.DownloadToFile());
     EXPECT_EQ(rec.events, (kOpened + QStringList{"S5", "P1024/2500", "S5", "P2048/2500", "S5", "P2500/2500", "S6", "End1"}));
     EXPECT_EQ(readFile(target()), expectedBytes(2500));
-    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+    EXPECT_EQ(temporaryFiles(), QStringList());
     EXPECT_FALSE(m_wd.Active());
 }
 
@@ -119,7 +125,7 @@ TEST_F(Engine, ZeroLengthBodyEndsRightAfterTheRequest)
     }
 }
 
-TEST_F(Engine, StopFromProgressLeavesOnlyThePartialTemporaryFile)
+TEST_F(Engine, StopFromProgressKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     writeFile(target(), "an earlier complete file");
     Recorder rec(m_wd);
@@ -129,13 +135,13 @@ TEST_F(Engine, StopFromProgressLeavesOnlyThePartialTemporaryFile)
     EXPECT_FALSE(m_wd.DownloadToFile());
     EXPECT_EQ(rec.events, (kOpened + QStringList{"S5", "P1024/10000", "E4", "End0"}));
     EXPECT_EQ(readFile(target()), QByteArray("an earlier complete file"));
-    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(1024));
+    EXPECT_EQ(temporaryFiles(), QStringList()); // nothing of the stopped body stays
 
     // The object serves the next transfer; the complete body replaces the old file.
     QObject::disconnect(&m_wd, &WininetDown::Progress, nullptr, nullptr);
     EXPECT_TRUE(m_wd.DownloadToFile());
     EXPECT_EQ(readFile(target()), expectedBytes(10000));
-    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+    EXPECT_EQ(temporaryFiles(), QStringList());
 }
 
 TEST_F(Engine, StopFromAnyHandlerEndsCleanlyAndTheObjectServesTheNextTransfer)
@@ -213,7 +219,7 @@ TEST_F(Engine, StopFromThePumpWhileTheServerNeverAnswers)
         EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_EQ(rec.events, (kOpened + QStringList{"E4", "End0"})) << "to file " << toFile;
         EXPECT_FALSE(QFileInfo::exists(target()));
-        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        EXPECT_EQ(temporaryFiles(), QStringList());
         QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
     }
     ::close(silent);
@@ -252,7 +258,7 @@ TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
     EXPECT_GE(pumpsWhileStalled, 5);
     EXPECT_LT(longestGap, 250); // the wait gives the host a turn every ~20 ms
     EXPECT_FALSE(QFileInfo::exists(target()));
-    EXPECT_EQ(readFile(target() + ".part"), expectedBytes(3072));
+    EXPECT_EQ(temporaryFiles(), QStringList());
 }
 
 TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
@@ -293,7 +299,7 @@ TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(rec.events, (QStringList{"S1", "S2", "E2"})) << address.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target()));
-        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        EXPECT_EQ(temporaryFiles(), QStringList());
         EXPECT_EQ(wd.DownLoadToText(), QString());
     }
     for (const int fd : fillers)
@@ -326,7 +332,7 @@ TEST_F(Engine, MissingOrCutShortAnswersFailAndKeepTheOldFile)
         ASSERT_GE(rec.events.size(), 2);
         EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{c.error, "End0"})) << c.address.toStdString();
         EXPECT_EQ(readFile(target()), QByteArray("old"));
-        EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+        EXPECT_EQ(temporaryFiles(), QStringList());
         if (c.textToo) {
             rec.events.clear();
             EXPECT_EQ(m_wd.DownLoadToText(), QString());
@@ -366,6 +372,151 @@ TEST_F(Engine, BodiesPastTheMaxFileSizeFailWithNoFile)
         QFile::remove(target("m.rar"));
         QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
     }
+}
+
+TEST_F(Engine, OnlyAWholeTwoHundredAnswerReplacesAFile)
+{
+    CannedServer noContent("HTTP/1.0 204 No Content\r\n\r\n");
+    CannedServer notModified("HTTP/1.0 304 Not Modified\r\n\r\n");
+    CannedServer nowhere("HTTP/1.0 302 Found\r\nContent-Type: text/html\r\nContent-Length: 12\r\n\r\n<a>moved</a>");
+    CannedServer created("HTTP/1.0 201 Created\r\nContent-Length: 4\r\n\r\nbody");
+    CannedServer empty("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    CannedServer emptyUntilClose("HTTP/1.0 200 OK\r\n\r\n");
+    for (const CannedServer *server : {&noContent, &notModified, &nowhere, &created, &empty, &emptyUntilClose}) {
+        writeFile(target(), "old");
+        Recorder rec(m_wd);
+        m_wd.setURL(QString::fromStdString(server->root()) + "/x.rar");
+        m_wd.setFilename(target());
+        EXPECT_FALSE(m_wd.DownloadToFile()) << server->root();
+        EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E3", "End0"})) << server->root();
+        EXPECT_EQ(readFile(target()), QByteArray("old"));
+        EXPECT_EQ(temporaryFiles(), QStringList());
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+
+    // A host that refuses empty bodies gets no file at all for one.
+    QFile::remove(target());
+    m_wd.setRefuseEmptyBody(true);
+    m_wd.setURL(QString::fromStdString(empty.root()) + "/x.rar");
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_EQ(m_wd.bodyBytes(), 0);
+}
+
+TEST_F(Engine, PlantedTemporaryNamesAreNeverFollowed)
+{
+    // A link where the old fixed temporary name was, one dangling and one to a file outside.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    writeFile(outside.path() + "/victim", "keep me");
+    ASSERT_TRUE(QFile::link(outside.path() + "/victim", target("a.rar") + ".part"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/created", target("b.rar") + ".part"));
+    for (const char *name : {"a.rar", "b.rar"}) {
+        m_wd.setURL(url("/files/p.rar?size=3000"));
+        m_wd.setFilename(target(name));
+        EXPECT_TRUE(m_wd.DownloadToFile()) << name;
+        EXPECT_EQ(readFile(target(name)), expectedBytes(3000));
+        EXPECT_TRUE(QFileInfo(target(name) + ".part").isSymLink()); // untouched
+    }
+    EXPECT_EQ(readFile(outside.path() + "/victim"), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/created"));
+}
+
+TEST_F(Engine, TemporaryFilesAreUniqueBesideTheirTargetAndFitANameLimit)
+{
+    for (const QString &name : {QStringLiteral("t.rar"), QString(80, QChar(0x4E2D)) + ".rar"}) {
+        net::TempFile first(target(name));
+        net::TempFile second(target(name));
+        ASSERT_TRUE(first.open()) << name.toStdString();
+        ASSERT_TRUE(second.open());
+        EXPECT_NE(first.path(), second.path());
+        EXPECT_EQ(QFileInfo(first.path()).absolutePath(), m_dir.path());
+        EXPECT_LE(QFileInfo(first.path()).fileName().toUtf8().size(), 255);
+        ASSERT_TRUE(first.write("one", 3) && second.write("two", 3));
+        const QString secondPath = second.path();
+        second.discard();
+        EXPECT_FALSE(QFileInfo::exists(secondPath));
+        EXPECT_TRUE(first.commit());
+        EXPECT_EQ(readFile(target(name)), QByteArray("one"));
+    }
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+TEST_F(Engine, BodiesThatDoNotFitTheFreeSpaceFailWithNoFile)
+{
+    qint64 free = 0;
+    int probes = 0;
+    m_wd.setFreeSpaceProbe([&](const QString &folder) {
+        EXPECT_EQ(folder, m_dir.path());
+        ++probes;
+        return free;
+    });
+    const struct {
+        const char *path;
+        qint64 freeBefore;  // free space when the body starts
+        qint64 freeLater;   // from the second look on
+        bool saved;
+    } cases[] = {
+        {"/files/f.rar?size=5000", net::kFreeSpaceReserve + 4999, net::kFreeSpaceReserve + 4999, false},
+        {"/files/f.rar?size=5000", net::kFreeSpaceReserve + 5000, net::kFreeSpaceReserve + 5000, true},
+        // Unannounced and the disk fills while it arrives.
+        {"/files/f.rar?size=3000000&nolength=1", net::kFreeSpaceReserve * 2, net::kFreeSpaceReserve - 1, false},
+        {"/files/f.rar?size=3000000&nolength=1", -1, -1, true}, // unknown free space: no check
+    };
+    for (const auto &c : cases) {
+        writeFile(target(), "old");
+        free = c.freeBefore;
+        probes = 0;
+        Recorder rec(m_wd);
+        QObject::connect(&m_wd, &WininetDown::Progress, [&] { if (probes > 0) free = c.freeLater; });
+        m_wd.setURL(url(c.path));
+        m_wd.setFilename(target());
+        EXPECT_EQ(m_wd.DownloadToFile(), c.saved) << c.path << " " << c.freeBefore;
+        EXPECT_GE(probes, 1);
+        if (!c.saved) {
+            EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E7", "End0"}));
+            EXPECT_EQ(m_wd.endingBound(), net::Bound::FreeSpace);
+            EXPECT_EQ(readFile(target()), QByteArray("old"));
+        }
+        EXPECT_EQ(temporaryFiles(), QStringList());
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(Engine, SlowBodiesAndSilentServersFailAtTheMinimumRate)
+{
+    // Listens but never answers.
+    int silentPort = 0;
+    const int silent = boundSocket(&silentPort);
+    ::listen(silent, 4);
+    const struct {
+        QString address;
+        const char *error;
+    } cases[] = {
+        {url("/files/slow.rar?size=200&chunk=2&delay_ms=500"), "E4"}, // 4 bytes a second
+        {QStringLiteral("http://127.0.0.1:%1/x.rar").arg(silentPort), "E3"},
+    };
+    for (const auto &c : cases) {
+        for (const bool toFile : {true, false}) {
+            Recorder rec(m_wd);
+            m_wd.setMinBodyRate(1024, 300);
+            m_wd.setURL(c.address);
+            m_wd.setFilename(target());
+            QElapsedTimer clock;
+            clock.start();
+            if (toFile)
+                EXPECT_FALSE(m_wd.DownloadToFile());
+            else
+                EXPECT_EQ(m_wd.DownLoadToText(), QString());
+            EXPECT_LT(clock.elapsed(), 5000);
+            EXPECT_EQ(m_wd.endingBound(), net::Bound::SlowBody) << c.address.toStdString();
+            EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{c.error, "End0"})) << c.address.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target()));
+            EXPECT_EQ(temporaryFiles(), QStringList());
+            QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+        }
+    }
+    ::close(silent);
 }
 
 TEST_F(Engine, TextOfAnErrorPageIsStillReturned)
@@ -465,7 +616,7 @@ TEST_F(Engine, AFailedWriteIsError7AndLeavesTheOldFileAlone)
     ASSERT_GE(rec.events.size(), 2);
     EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E7", "End0"}));
     EXPECT_EQ(readFile(target()), QByteArray("old"));
-    EXPECT_FALSE(QFileInfo::exists(target() + ".part"));
+    EXPECT_EQ(temporaryFiles(), QStringList());
 }
 
 TEST_F(Engine, FilenameReadsBackNormalisedAndItsFoldersAreMade)
