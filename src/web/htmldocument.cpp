@@ -1,5 +1,8 @@
 #include "web/htmldocument.h"
 
+#include "net/bounds.h"
+#include "web/nestingcap.h"
+
 #include <gumbo.h>
 
 #include <cstddef>
@@ -362,6 +365,7 @@ HtmlDocument::HtmlDocument(std::string utf8, const QString &url)
     options.allocator = &HtmlDocument::allocate;
     options.deallocator = &HtmlDocument::deallocate;
     options.userdata = this;
+    capNesting(m_utf8, net::kMaxTreeDepth);
     m_output = gumbo_parse_with_options(&options, m_utf8.data(), m_utf8.size());
     collect();
     // As in browsers, the first <base> that has an href sets the base address.

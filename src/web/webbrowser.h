@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/bounds.h"
 #include "web/htmldocument.h"
 
 #include <QObject>
@@ -22,10 +23,14 @@ namespace web {
 // Loading: Navigate starts a load and returns at once; ReadyState reads 1 (loading) until
 // the load is complete, then 4. The load runs while the host asks for the ready state:
 // that call reads the page to its end, giving the host's pump a turn while it waits for
-// data, so the host's usual wait (poll ReadyState, pump between polls) works unchanged.
-// A load ends at the HTTP layer's time-outs, or at once when the stop check answers true
-// or Stop is called; every load ends complete, an address that cannot be loaded with a
-// small error page as its document.
+// data and while a large page is parsed (on a worker thread), so the host's usual wait (poll
+// ReadyState, pump between polls) works unchanged. Every load ends complete; one that fails
+// ends with a small error page as its document. It fails when the address cannot be loaded,
+// at once when the stop check answers true or Stop is called (also while parsing), when the
+// answer is no web page (a Content-Type other than text or markup, or the bytes of an
+// archive: a package is never parsed), and at the bounds of net/bounds.h: a page longer than
+// kMaxPageBytes, a load past kPageLoadDeadlineMs, a body below the minimum rate.
+// loadBound() tells which bound ended a load.
 //
 // Not thread-safe. Failures never throw.
 class WebBrowser : public QObject
@@ -44,6 +49,10 @@ public:
     void setPump(Pump pump);
     // Asked after every pump; true ends the load at once (with the error page).
     void setStopCheck(StopCheck check);
+    // The bounds of a page load, by default those of net/bounds.h (smaller ones for tests).
+    void setMaxPageBytes(qint64 bytes) { m_maxPageBytes = bytes; }
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    void setMinBodyRate(qint64 bytesPerSecond, int windowMs);
 
     // Begins loading the address (returns at once). A load under way is abandoned.
     void Navigate(const QString &url);
@@ -63,6 +72,8 @@ public:
     QString LocationURL() const { return m_document->url(); }
     // True when the current document is the error page of a load that failed.
     bool loadFailed() const { return m_loadFailed; }
+    // The bound that ended the last load; None when none did.
+    net::Bound loadBound() const { return m_loadBound; }
 
 signals:
     // Raised once per load when it has completed, with the address that was navigated to.
@@ -70,8 +81,11 @@ signals:
 
 private:
     void load();
-    void complete(std::string utf8, const QString &url, bool failed);
-    QString errorPage(const QString &url, const QString &reason) const;
+    bool abandoned(quint64 generation) const;
+    std::string readPage(net::HttpRequest &request, const QString &url, bool *failed);
+    std::unique_ptr<HtmlDocument> parse(std::string utf8, const QString &url, quint64 generation);
+    void complete(std::unique_ptr<HtmlDocument> document, bool failed);
+    static std::string errorPage(const QString &url, const QString &reason);
 
     std::unique_ptr<net::HttpSession> m_session;
     net::HttpRequest *m_request = nullptr; // the request being read, owned by its load()
@@ -85,6 +99,11 @@ private:
     bool m_silent = false;
     bool m_stopRequested = false;
     bool m_loadFailed = false;
+    net::Bound m_loadBound = net::Bound::None;
+    qint64 m_maxPageBytes = net::kMaxPageBytes;
+    int m_deadlineMs = net::kPageLoadDeadlineMs;
+    qint64 m_minBodyRate = net::kMinBodyRate;
+    int m_minBodyRateWindowMs = net::kMinBodyRateWindowMs;
 };
 
 } // namespace web

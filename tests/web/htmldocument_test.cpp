@@ -1,4 +1,7 @@
 #include "web/htmldocument.h"
+#include "web/nestingcap.h"
+
+#include "net/bounds.h"
 #include "web/pagecharset.h"
 #include "net/charsets.h"
 
@@ -138,8 +141,67 @@ TEST(HtmlDocument, DeeplyNestedPagesDoNotExhaustTheStack)
     EXPECT_EQ(title, QStringLiteral("deep"));
     EXPECT_EQ(elements, 4 + kDepth + 1); // HTML HEAD TITLE BODY, the divs, the link
     EXPECT_EQ(href, QStringLiteral("http://s/Code/VB/r.html"));
-    EXPECT_EQ(body, QStringLiteral("<div>").repeated(kDepth) + QStringLiteral("<a href=\"r.html\" title=\"t\">x</a>")
-                        + QStringLiteral("</div>").repeated(kDepth));
+    // Past the depth cap the divs are siblings; none is lost.
+    EXPECT_EQ(body.count(QStringLiteral("<div>")), kDepth);
+    EXPECT_EQ(body.count(QStringLiteral("</div>")), kDepth);
+    EXPECT_TRUE(body.contains(QStringLiteral("<a href=\"r.html\" title=\"t\">x</a>")));
+}
+
+// Deepest nesting of the elements in markup made of start and end tags only.
+int maxDepth(const std::string &html)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        depth += html[at + 1] == '/' ? -1 : 1;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+TEST(NestingCap, DeepPagesBuildAShallowTreeWithEveryElement)
+{
+    // 1.5 MB of nested divs: quadratic in the parser without the cap.
+    constexpr int kDepth = 300000;
+    std::string page = "<a href='first.html'>f</a>";
+    for (int i = 0; i < kDepth; ++i)
+        page += "<div>";
+    page += "<a href='deep.html'>d</a>";
+    for (int i = 0; i < kDepth; ++i)
+        page += "</div>";
+    std::string capped = page;
+    EXPECT_TRUE(web::capNesting(capped, net::kMaxTreeDepth));
+    EXPECT_LE(maxDepth(capped), net::kMaxTreeDepth);
+
+    const HtmlDocument doc(std::move(page), QStringLiteral("http://s/"));
+    EXPECT_EQ(doc.All().Length(), 3 + 1 + kDepth + 1); // HTML HEAD BODY, the links, the divs
+    EXPECT_EQ(doc.All().Item(3).href(), QStringLiteral("http://s/first.html"));
+    EXPECT_EQ(doc.All().Item(doc.All().Length() - 1).href(), QStringLiteral("http://s/deep.html"));
+}
+
+TEST(NestingCap, PagesWithinTheDepthAndTagsThatOpenNothingAreLeftAlone)
+{
+    const std::string many = [] {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) // each closed, or ended by the next of its kind
+            text += "<p>a<li>b<td>c<br><img src=x><input><span>d</span><!-- <div> --><div/>e</div>";
+        return text;
+    }();
+    const std::string cases[] = {
+        many,
+        std::string("<div title='>'>") + "<script>" + std::string(3000, ' ') + "<div><div><div></script></div>",
+        R"(<textarea><div><div></textarea><style><b></style><div a="<div>" b=<div>x</div>)",
+    };
+    for (const std::string &page : cases) {
+        std::string capped = page;
+        EXPECT_FALSE(web::capNesting(capped, 4)) << page.substr(0, 80);
+        EXPECT_EQ(capped, page);
+    }
+
+    // Just past the depth: the deepest element is closed first, its own end tag dropped.
+    std::string over = "<b><i><u>x</u></i></b>";
+    EXPECT_TRUE(web::capNesting(over, 2));
+    EXPECT_EQ(over, "<b><i></i><u>x</u></b>");
 }
 
 TEST(HtmlDocument, BodyMarkupQuotesEveryAttributeAndEscapesAmpersands)
