@@ -34,6 +34,8 @@ Crawler::Crawler(CrawlView &view, const QString &siteRoot, QObject *parent)
 {
     setSiteRoot(siteRoot);
     m_wd->setPump([this] { m_view.pump(); });
+    // An empty body is no package and no picture.
+    m_wd->setRefuseEmptyBody(true);
     m_browser->setPump([this] { m_view.pump(); });
     connect(m_wd.get(), &net::WininetDown::Progress, this, &Crawler::wd_Progress, Qt::DirectConnection);
     connect(m_wd.get(), &net::WininetDown::Status, this, &Crawler::wd_Status, Qt::DirectConnection);
@@ -236,6 +238,8 @@ bool Crawler::loadPage(const QString &url, quint64 run)
         if (!current(run))
             m_browser->Stop();
     } while (m_browser->ReadyState() != web::WebBrowser::READYSTATE_COMPLETE);
+    if (current(run) && m_browser->loadBound() != net::Bound::None)
+        m_view.setStatus(QString::fromUtf16(kStatusPrefix) + boundText(m_browser->loadBound()));
     return current(run);
 }
 
@@ -383,8 +387,10 @@ void Crawler::wd_Status(qint32 lStatus)
 
 void Crawler::wd_Error(qint32 lErrorCode)
 {
+    // A bound that ended the transfer says more than its error code.
+    const QString bound = boundText(m_wd->endingBound());
     if (!m_closed)
-        m_view.setStatus(transferStatusLine(m_CurrentIndex, errorText(lErrorCode)));
+        m_view.setStatus(transferStatusLine(m_CurrentIndex, bound.isEmpty() ? errorText(lErrorCode) : bound));
 }
 
 void Crawler::wd_DownloadEnd(bool)

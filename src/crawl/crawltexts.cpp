@@ -57,6 +57,19 @@ QString errorText(int lErrorCode)
     }
 }
 
+QString boundText(net::Bound bound)
+{
+    switch (bound) {
+    case net::Bound::None: return QString();
+    case net::Bound::PageSize: return QStringLiteral(u"网页过大, 已停止读取...");
+    case net::Bound::Deadline: return QStringLiteral(u"网页加载超时...");
+    case net::Bound::SlowBody: return QStringLiteral(u"接收数据过慢, 已中止...");
+    case net::Bound::FileSize: return QStringLiteral(u"文件超过大小上限...");
+    case net::Bound::FreeSpace: return QStringLiteral(u"磁盘空间不足...");
+    }
+    return QString();
+}
+
 QString transferStatusLine(int currentIndex, const QString &text)
 {
     // Built in one buffer: a transfer builds this line for every chunk it reports.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/bounds.h"
+
 #include <QString>
 #include <QTime>
 
@@ -35,6 +37,9 @@ QString imageFailedText();
 // fallback text, never an empty one.
 QString statusText(int lStatus);
 QString errorText(int lErrorCode);
+
+// Which bound ended a page load or a transfer, for the status line; empty for None.
+QString boundText(net::Bound bound);
 
 // "状态栏: No." + (currentIndex + 1) + " " + text.
 QString transferStatusLine(int currentIndex, const QString &text);

@@ -209,17 +209,23 @@ std::unique_ptr<HtmlDocument> WebBrowser::parse(std::string utf8, const QString 
         job->document = std::move(document);
         job->done.notify_all();
     }).detach();
+    m_parsing = true;
+    std::unique_ptr<HtmlDocument> document;
     for (;;) {
         {
             std::unique_lock lock(job->mutex);
-            if (job->done.wait_for(lock, std::chrono::milliseconds(kParseTurnMs), [&job] { return job->document != nullptr; }))
-                return std::move(job->document);
+            if (job->done.wait_for(lock, std::chrono::milliseconds(kParseTurnMs), [&job] { return job->document != nullptr; })) {
+                document = std::move(job->document);
+                break;
+            }
         }
         if (m_pump)
             m_pump();
         if (abandoned(generation))
-            return nullptr;
+            break;
     }
+    m_parsing = false;
+    return document;
 }
 
 void WebBrowser::complete(std::unique_ptr<HtmlDocument> document, bool failed)

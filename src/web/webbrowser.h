@@ -72,6 +72,8 @@ public:
     QString LocationURL() const { return m_document->url(); }
     // True when the current document is the error page of a load that failed.
     bool loadFailed() const { return m_loadFailed; }
+    // True while a loaded page is parsed on the worker thread (the pump still runs).
+    bool parsing() const { return m_parsing; }
     // The bound that ended the last load; None when none did.
     net::Bound loadBound() const { return m_loadBound; }
 
@@ -100,6 +102,7 @@ private:
     bool m_stopRequested = false;
     bool m_loadFailed = false;
     net::Bound m_loadBound = net::Bound::None;
+    bool m_parsing = false;
     qint64 m_maxPageBytes = net::kMaxPageBytes;
     int m_deadlineMs = net::kPageLoadDeadlineMs;
     qint64 m_minBodyRate = net::kMinBodyRate;

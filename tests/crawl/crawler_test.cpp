@@ -270,6 +270,17 @@ TEST_F(CrawlerTest, TotalsDecideTheListingPages)
     }
 }
 
+TEST_F(CrawlerTest, APageLoadEndedByABoundSaysSoOnTheStatusLine)
+{
+    startSite();
+    m_view.category = QStringLiteral("VB");
+    m_crawler->browser().setMaxPageBytes(100); // every page of the site is larger
+    m_crawler->Start();
+    EXPECT_TRUE(m_crawler->categoryPageFailed());
+    EXPECT_TRUE(m_view.statuses.contains(QString::fromUtf16(crawl::kStatusPrefix) + crawl::boundText(net::Bound::PageSize)))
+        << m_view.statuses.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(CrawlerTest, StopDuringAPackageLogsItAsFailedAndEndsTheCrawl)
 {
     demosite::SiteSettings settings;

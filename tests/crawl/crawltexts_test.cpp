@@ -40,6 +40,18 @@ TEST(CrawlTexts, StatusAndErrorCodes)
         EXPECT_EQ(errorText(code), QString::fromUtf16(errors[code])) << code;
 }
 
+TEST(CrawlTexts, EveryBoundSaysWhichRuleEndedTheLoad)
+{
+    EXPECT_EQ(boundText(net::Bound::None), QString());
+    QStringList texts;
+    for (const net::Bound bound : {net::Bound::PageSize, net::Bound::Deadline, net::Bound::SlowBody,
+                                   net::Bound::FileSize, net::Bound::FreeSpace}) {
+        EXPECT_FALSE(boundText(bound).isEmpty());
+        EXPECT_FALSE(texts.contains(boundText(bound)));
+        texts << boundText(bound);
+    }
+}
+
 TEST(CrawlTexts, TransferStatusLineCountsFromOne)
 {
     EXPECT_EQ(transferStatusLine(2, statusText(2)), QStringLiteral(u"状态栏: No.3 连接服务器..."));

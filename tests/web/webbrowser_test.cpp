@@ -1,5 +1,6 @@
 #include "web/webbrowser.h"
 
+#include "net/cannedserver.h"
 #include "demoserver.h"
 #include "support/testsupport.h"
 
@@ -119,6 +120,63 @@ TEST_F(WebBrowserTest, NavigatingFromInsideALoadLeavesThePageToTheNewerOne)
     load(m_root + QStringLiteral("/files/slow.html?size=100000&stall_after=100&type=text/html"));
     EXPECT_TRUE(navigated);
     EXPECT_TRUE(m_browser.LocationURL().contains(QLatin1String("/text/second"))) << m_browser.LocationURL().toStdString();
+}
+
+TEST_F(WebBrowserTest, AnswersPastTheBoundsOrThatAreNoPageFailWithTheirReason)
+{
+    const std::string archive("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nRar!\x1a\x07\x00 package bytes", 60);
+    CannedServer labelledPage(archive);
+    const QString file = m_root + QStringLiteral("/files/p.html?type=text/html&size=");
+    const struct {
+        QString address;
+        bool failed;
+        net::Bound bound;
+        const char *reason;
+    } cases[] = {
+        {file + "4096", false, net::Bound::None, ""},
+        {file + "5000", true, net::Bound::PageSize, "larger than 4096 bytes"},            // announced
+        {file + "100000&nolength=1", true, net::Bound::PageSize, "larger than 4096 bytes"}, // grows past
+        {m_root + QStringLiteral("/files/x.rar?size=3000"), true, net::Bound::None, "Not a web page"},
+        {QString::fromStdString(labelledPage.root()) + "/x.rar", true, net::Bound::None, "archive"},
+        {file + "200&chunk=2&delay_ms=500", true, net::Bound::SlowBody, ""},
+        {file + "4000&chunk=100&delay_ms=50", true, net::Bound::Deadline, ""},
+    };
+    m_browser.setMaxPageBytes(4096);
+    m_browser.setDeadline(400);
+    for (const auto &c : cases) {
+        // The deadline case is fast enough for the minimum rate; the trickle is not.
+        m_browser.setMinBodyRate(c.bound == net::Bound::SlowBody ? 1024 : 1, 300);
+        QElapsedTimer clock;
+        clock.start();
+        load(c.address);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(m_browser.loadFailed(), c.failed) << c.address.toStdString();
+        EXPECT_EQ(m_browser.loadBound(), c.bound) << c.address.toStdString();
+        EXPECT_TRUE(m_browser.Document().bodyHtmlText().contains(QLatin1String(c.reason))) << c.address.toStdString();
+    }
+}
+
+TEST_F(WebBrowserTest, StopTakesEffectWhileALargePageIsParsed)
+{
+    // About 15 MB of links: parsing it takes well over the time the stop is given.
+    std::string page = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>";
+    while (page.size() < 15 * 1000 * 1000)
+        page += "<p><a href='r.html' title='t'>resource</a> <b>x</b> <i>y</i></p>\n";
+    CannedServer server(page);
+    QElapsedTimer sinceStop;
+    m_browser.setPump([&] {
+        QCoreApplication::processEvents();
+        // The stop comes once the whole page has arrived, that is, while it is parsed.
+        if (!sinceStop.isValid() && m_browser.parsing()) {
+            sinceStop.start();
+            m_browser.Stop();
+        }
+    });
+    load(QString::fromStdString(server.root()) + "/big.html");
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), 500);
+    EXPECT_TRUE(m_browser.loadFailed());
+    EXPECT_TRUE(m_browser.Document().bodyHtmlText().contains(QLatin1String("stopped")));
 }
 
 } // namespace
