@@ -83,6 +83,7 @@ ProgressBars::ProgressBars(QWidget *parent, form::FormHost *host)
     m_canvas.setBackColor(gdi::TranslateColor(gdi::SysButtonFace));
     m_textFont = form::StdFont::create(ambientFont());
     watchFont();
+    updateShape();
     Redraw();
 }
 
@@ -102,8 +103,12 @@ void ProgressBars::setValue(int value)
         value = m_max;
     if (value < m_min)
         value = m_min;
+    const bool same = value == m_value;
     m_value = value;
-    changed("Value");
+    if (same) // a transfer writes the same value for many chunks: the pixels stay as they are
+        form::notifyPropertyChanged(m_host, *this, "Value");
+    else
+        changed("Value");
 }
 
 void ProgressBars::setMax(int value)
@@ -133,6 +138,7 @@ void ProgressBars::setMin(int value)
 void ProgressBars::setRoundedValue(int value)
 {
     m_roundedValue = value;
+    updateShape();
     changed("RoundedValue");
 }
 
@@ -169,8 +175,12 @@ void ProgressBars::setTextAlignment(int value)
 
 void ProgressBars::setText(const QString &text)
 {
+    const bool same = text == m_text;
     m_text = text;
-    changed("Text");
+    if (same)
+        form::notifyPropertyChanged(m_host, *this, "Text");
+    else
+        changed("Text");
 }
 
 void ProgressBars::setTextEffect(int value)
@@ -315,16 +325,40 @@ void ProgressBars::DrawGradientFourColour(gdi::Canvas &ObjectHDC, int Left, int 
 
 void ProgressBars::Redraw()
 {
+    m_stale = true;
+    update();
+}
+
+void ProgressBars::ensureDrawn() const
+{
+    if (m_stale)
+        draw();
+}
+
+const gdi::Region &ProgressBars::windowRegion() const
+{
+    // A hidden widget gets no resize event: the shape follows the size whenever it is read.
+    const_cast<ProgressBars *>(this)->updateShape();
+    return m_region;
+}
+
+void ProgressBars::updateShape()
+{
+    const gdi::Region region = gdi::Region::roundRect(0, 0, width(), height(), m_roundedValue, m_roundedValue);
+    if (region != m_region || mask().isEmpty()) {
+        m_region = region;
+        setMask(m_region.toQRegion());
+    }
+}
+
+void ProgressBars::draw() const
+{
+    m_stale = false;
+    const_cast<ProgressBars *>(this)->updateShape();
     const int w = width();
     const int h = height();
     if (m_canvas.width() != w || m_canvas.height() != h)
         m_canvas.resize(w, h);
-
-    const gdi::Region region = gdi::Region::roundRect(0, 0, w, h, m_roundedValue, m_roundedValue);
-    if (region != m_region || mask().isEmpty()) { // the shape rarely changes; Value writes are frequent
-        m_region = region;
-        setMask(m_region.toQRegion());
-    }
 
     const double p = percentage();
     const int length = gdi::roundHalfEven((m_orientations == 2 ? h : w) * p / 100.0);
@@ -358,10 +392,9 @@ void ProgressBars::Redraw()
                            colours[16] & 0xFFFFFFu);
 
     DrawBarText(barText(), m_textAlignment);
-    update();
 }
 
-void ProgressBars::DrawBarText(const QString &text, int alignment)
+void ProgressBars::DrawBarText(const QString &text, int alignment) const
 {
     if (m_textEffect < 1 || m_textEffect > 5 || text.isEmpty())
         return;
@@ -417,6 +450,7 @@ void ProgressBars::DrawBarText(const QString &text, int alignment)
 
 void ProgressBars::paintEvent(QPaintEvent *event)
 {
+    ensureDrawn();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_canvas.image(), event->rect());
 }
@@ -424,6 +458,7 @@ void ProgressBars::paintEvent(QPaintEvent *event)
 void ProgressBars::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    updateShape();
     Redraw();
 }
 
@@ -457,6 +492,7 @@ void ProgressBars::InitProperties()
     m_textForeColor = gdi::Black;
     m_customColor2 = 0;
     m_customColor1 = 0;
+    updateShape();
     Redraw();
 }
 

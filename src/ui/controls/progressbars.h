@@ -20,9 +20,12 @@ class PropertyBag;
 // an optional text in one of nine positions and five effects, horizontal or vertical.
 //
 // Every property write stores the value (clamped where the limits say so), tells the form host
-// (when there is one) that the property changed under its stored name, and repaints the whole
-// control onto its surface at once; so does a resize. The window shape (a rounded rectangle) is applied with setMask() and kept in
-// windowRegion(), since some platforms ignore masks. The control raises no events of its own.
+// (when there is one) that the property changed under its stored name, and marks the surface
+// stale; the whole control is drawn anew the next time it is painted or its surface is read, so
+// a burst of writes (a transfer reports every chunk) costs one drawing per shown frame, with the
+// same pixels as drawing after each write. The window shape (a rounded rectangle) is applied
+// with setMask() and kept in windowRegion(), since some platforms ignore masks. The control
+// raises no events of its own.
 class ProgressBars : public QWidget
 {
     Q_OBJECT
@@ -106,11 +109,19 @@ public:
     // The text that the current TextStyle shows: the value, the percentage with "%", Text, or
     // nothing.
     QString barText() const;
-    const ColourTable &colourTable() const { return m_colours; }
+    const ColourTable &colourTable() const
+    {
+        ensureDrawn();
+        return m_colours;
+    }
 
-    // The drawn surface and the window shape, as last painted.
-    const gdi::Canvas &canvas() const { return m_canvas; }
-    const gdi::Region &windowRegion() const { return m_region; }
+    // The drawn surface, up to date with every property written so far, and the window shape.
+    const gdi::Canvas &canvas() const
+    {
+        ensureDrawn();
+        return m_canvas;
+    }
+    const gdi::Region &windowRegion() const;
 
     // Stored properties: the values of a control first placed on a form, reading a saved form
     // (a missing text becomes the control's name, its objectName), and writing one. The
@@ -125,8 +136,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Marks the surface stale and asks for a paint.
     void Redraw();
-    void DrawBarText(const QString &text, int alignment);
+    void ensureDrawn() const;
+    void draw() const;
+    void updateShape();
+    void DrawBarText(const QString &text, int alignment) const;
     void changed(const char *name);
     void watchFont();
     QFont ambientFont() const;
@@ -149,8 +164,10 @@ private:
     gdi::Colour m_customColor1 = 0;
     gdi::Colour m_customColor2 = 0;
 
-    ColourTable m_colours{};
-    gdi::Canvas m_canvas;
+    // Drawn on demand (ensureDrawn), hence mutable.
+    mutable ColourTable m_colours{};
+    mutable gdi::Canvas m_canvas;
+    mutable bool m_stale = true;
     gdi::Region m_region;
     QMetaObject::Connection m_fontConnection;
 };

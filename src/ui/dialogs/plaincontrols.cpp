@@ -59,6 +59,9 @@ void registerPlainControls(form::ControlFactory &factory)
         applyCommon(list, layout);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setMouseTracking(true);
+        // One line of text per item: the rows are never measured one by one, so appending to a
+        // list of thousands of lines stays cheap.
+        list->setUniformItemSizes(true);
         return list;
     });
     factory.registerType(QStringLiteral("Line"),

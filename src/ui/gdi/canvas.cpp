@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+#include <vector>
 #include <QStringList>
 
 #include <algorithm>
@@ -236,12 +239,19 @@ void Canvas::drawRoundRect(const Rect &r, int ellipseWidth, int ellipseHeight, C
         return;
     const QRegion &pixels = shape.toQRegion();
     const QRect box = pixels.boundingRect();
+    // The shape as a grid with a free border of one pixel, so that each pixel and its four
+    // neighbours are read in constant time (a region lookup per pixel made bars slow to draw).
+    const int stride = box.width() + 2;
+    std::vector<unsigned char> inside(size_t(stride) * size_t(box.height() + 2), 0);
+    for (const QRect &band : pixels)
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::fill_n(inside.begin() + (y - box.top() + 1) * stride + (band.left() - box.left() + 1), band.width(), 1);
+    auto at = [&](int x, int y) { return inside[size_t((y - box.top() + 1) * stride + (x - box.left() + 1))] != 0; };
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
-            if (!pixels.contains(QPoint(x, y)))
+            if (!at(x, y))
                 continue;
-            const bool edge = !pixels.contains(QPoint(x - 1, y)) || !pixels.contains(QPoint(x + 1, y))
-                || !pixels.contains(QPoint(x, y - 1)) || !pixels.contains(QPoint(x, y + 1));
+            const bool edge = !at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1);
             if (edge)
                 setPixel(x, y, pen);
             else if (brush)
