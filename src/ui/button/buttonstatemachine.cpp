@@ -231,6 +231,8 @@ void ButtonStateMachine::focusIn()
         m_state = ButtonState::Hot;
     else if (!m_mouseDown)
         m_state = ButtonState::Normal;
+    // The focus rectangle must show as soon as Tab lands here, not at the next unrelated repaint.
+    emitAction(ButtonAction::Repaint);
 }
 
 void ButtonStateMachine::focusOut()

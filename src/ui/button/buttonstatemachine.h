@@ -114,6 +114,7 @@ public:
     // when the button is its container's default or cancel button).
     void accessKeyPress(int keyAscii);
 
+    // Both repaint, so the focus rectangle appears and goes with the focus.
     void focusIn();
     void focusOut();
     // The container announced a change of the ambient property `name`.

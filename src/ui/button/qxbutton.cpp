@@ -582,7 +582,12 @@ void qxbutton::perform(const ButtonAction &a)
 {
     switch (a.kind) {
     case ButtonAction::Repaint: Redraw(); break;
-    case ButtonAction::Click: emit Click(); break;
+    case ButtonAction::Click:
+        // The press is over when a click is raised; a handler that opens a modal window must
+        // find the pointer free, or the new window never sees the mouse.
+        releaseCapture();
+        emit Click();
+        break;
     case ButtonAction::DblClick: emit DblClick(); break;
     case ButtonAction::MouseEnter: emit MouseEnter(); break;
     case ButtonAction::MouseLeave: emit MouseLeave(); break;
@@ -603,8 +608,10 @@ void qxbutton::perform(const ButtonAction &a)
     case ButtonAction::HandCursor: setCursor(Qt::PointingHandCursor); break;
     case ButtonAction::CaptureMouse:
         // Platforms without pointer grabs (offscreen) only warn; nothing to take there.
-        if (QWidget::mouseGrabber() != this && isVisible()
-            && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        if (!isVisible())
+            break;
+        m_capturing = true;
+        if (QWidget::mouseGrabber() != this && QGuiApplication::platformName() != QLatin1String("offscreen")) {
             if (QWidget *old = QWidget::mouseGrabber())
                 old->releaseMouse();
             grabMouse();
@@ -639,6 +646,7 @@ MouseArgs qxbutton::mouseArgs(const QMouseEvent *e, bool held) const
 
 void qxbutton::releaseCapture()
 {
+    m_capturing = false;
     // An explicit grab outlives the button release here, unlike the platform's capture.
     if (QWidget::mouseGrabber() == this)
         releaseMouse();

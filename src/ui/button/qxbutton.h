@@ -123,6 +123,9 @@ public:
     const gdi::Region &shapeRegion() const { return m_shapeRegion; }
     QSize pictureBox() const { return m_pictureBox; }
     bool isRunning() const { return m_running; }
+    // True while the button holds the mouse capture it takes on a press (a pointer grab where
+    // the platform has one); released before Click is raised.
+    bool holdsCapture() const { return m_capturing; }
 
     void zSubclass_Proc(bool bBefore, bool &bHandled, qint32 &lReturn, QWidget *lng_hWnd, quint32 uMsg,
                         qint32 wParam, qint32 lParam, qint32 &lParamUser) override;
@@ -196,6 +199,7 @@ private:
     int m_shortcutId = 0;
     bool m_ambientDisplayAsDefault = false;
     bool m_running = false;
+    bool m_capturing = false;
     QWidget *m_parentWindow = nullptr;
     QSize m_pictureBox;
     gdi::Rect m_captionFocusRect;

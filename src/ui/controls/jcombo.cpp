@@ -515,6 +515,11 @@ bool JCombo::isDroppedDown() const
 
 void JCombo::showDropDown()
 {
+    // The item that the text area shows is the one highlighted (and scrolled into view) when
+    // the list opens, so arrows move on from it.
+    const int shown = m_list->findText(m_texto->text(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (shown >= 0)
+        m_list->setCurrentIndex(shown);
     m_list->showPopup();
     if (!m_popup) {
         m_popup = m_list->view()->window();
@@ -544,10 +549,15 @@ void JCombo::dropButtonPressed()
     if (m_picture == PictureDisabled)
         return;
     showPicture(PicturePressed);
-    if (isDroppedDown())
+    if (isDroppedDown()) {
         hideDropDown();
-    else
+    } else {
         showDropDown();
+        // The list takes the pointer from here on: the release of this press reaches it and
+        // would close it at once, so it is kept from the list (a release over an item, after
+        // a drag into the list, still chooses that item).
+        m_keepNextRelease = true;
+    }
     QCoreApplication::processEvents();
     showPicture(PictureNormal);
 }
@@ -556,9 +566,16 @@ bool JCombo::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_popup) {
+        if (type == QEvent::MouseButtonRelease && m_keepNextRelease) {
+            m_keepNextRelease = false;
+            return true;
+        }
+        if (type == QEvent::Hide)
+            m_keepNextRelease = false;
         // A press on the drop button while the list is open only closes it: the press is not
         // passed on to the button, which would open the list again.
         if (type == QEvent::MouseButtonPress) {
+            m_keepNextRelease = false;
             const auto *me = static_cast<QMouseEvent *>(event);
             const QRect button(m_imgCbo->mapToGlobal(QPoint(0, 0)), m_imgCbo->size());
             m_popup->setAttribute(Qt::WA_NoMouseReplay, button.contains(me->globalPosition().toPoint()));
@@ -609,6 +626,15 @@ bool JCombo::eventFilter(QObject *watched, QEvent *event)
             if (watched == m_texto) {
                 const auto *ke = static_cast<QKeyEvent *>(event);
                 emit KeyDown(form::keyCode(ke), form::shiftCode(ke->modifiers()));
+                // F4 and Alt+Down (or Alt+Up) open the list from the keyboard; the open list
+                // takes the keys from then on (arrows, Enter, Esc, and these to close it).
+                const bool alt = ke->modifiers() & Qt::AltModifier;
+                if ((ke->key() == Qt::Key_F4 && !(ke->modifiers() & ~Qt::KeypadModifier))
+                    || (alt && (ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Up))) {
+                    if (m_picture != PictureDisabled && !isDroppedDown())
+                        showDropDown();
+                    return true;
+                }
                 if (const int ascii = form::keyAscii(ke))
                     emit KeyPress(ascii);
             }

@@ -111,6 +111,8 @@ public:
     bool LoadedFromFile();
 
     // The drop-down list: whether it shows, and opening or closing it as the drop button does.
+    // A press on the drop button opens it and it stays open after the release; F4 and Alt+Down
+    // in the text area open it too. The item the text area shows is highlighted in it.
     bool isDroppedDown() const;
     void showDropDown();
     void hideDropDown();
@@ -184,4 +186,6 @@ private:
     form::FontRef m_font;
     QMetaObject::Connection m_fontConnection;
     bool m_inLayout = false;
+    // The release of the press that opened the list is not the list's to act on.
+    bool m_keepNextRelease = false;
 };

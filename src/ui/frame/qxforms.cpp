@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include <syslog.h>
@@ -190,6 +191,8 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
             m_moveable = m_host->moveable();
             m_host->setBorderStyle(0);
         }
+        installWindowKeys();
+        applyWindowHints();
     }
     setMouseTracking(true);
 }
@@ -494,7 +497,53 @@ void qxForms::BorderStyleSetup()
     if (runMode()) {
         clearSurface();
         DrawTitleBar();
+        if (m_running)
+            applyWindowHints();
     }
+}
+
+void qxForms::applyWindowHints()
+{
+    QWidget *f = form();
+    if (!f || !f->isWindow())
+        return;
+    if (m_BorderStyle == 0 && !m_MaxButton) {
+        f->setFixedSize(f->size());
+    } else {
+        f->setMinimumSize(0, 0);
+        f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const bool maximisable = m_MaxButton;
+    if (f->windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != maximisable) {
+        const bool visible = f->isVisible();
+        f->setWindowFlag(Qt::WindowMaximizeButtonHint, maximisable);
+        if (visible)
+            f->show(); // changing window flags hides a shown window
+    }
+}
+
+void qxForms::installWindowKeys()
+{
+    QWidget *f = form();
+    if (!f || m_windowKeys)
+        return;
+    m_windowKeys = true;
+    auto *close = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), f);
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, [this] { keyHandling(kKeyF4, kShiftAlt); });
+    auto *menu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), f);
+    menu->setContext(Qt::WindowShortcut);
+    connect(menu, &QShortcut::activated, this, &qxForms::showSystemMenuFromKeyboard);
+}
+
+void qxForms::showSystemMenuFromKeyboard()
+{
+    if (!m_running)
+        return;
+    // Where a click on the title-bar icon opens it.
+    const int chosen = popupMenu(mapToGlobal(QPoint(3, m_state.H)));
+    if (chosen >= 0)
+        mnuSyst_Click(chosen);
 }
 
 void qxForms::DrawTitleBarInitial()

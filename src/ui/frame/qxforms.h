@@ -162,6 +162,15 @@ private:
     // A change of the border or its buttons: the frame is set up again and repainted.
     void borderChanged(const char *storedName);
 
+    // Tells the window manager what the frame allows: a fixed window (BorderStyle 0 without a
+    // maximise button) gets equal minimum and maximum sizes, and no maximise action unless the
+    // frame has a maximise button.
+    void applyWindowHints();
+    // Alt+Space (system menu) and Alt+F4 (close) belong to the window whichever control has
+    // the focus; a text field would otherwise type the space or keep the key.
+    void installWindowKeys();
+    void showSystemMenuFromKeyboard();
+
     void SetThemeColor();
     void SetDefaultThemeColor(int theme);
     void GetGradientColor();
@@ -222,6 +231,7 @@ private:
     // working
     QString m_caption;
     bool m_moveable = true;
+    bool m_windowKeys = false;
     gdi::Colour m_themeDark = 0, m_themeLight = 0;
     gdi::Colour m_dark = 0, m_light = 0;
     bool m_active = false;

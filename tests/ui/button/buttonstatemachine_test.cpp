@@ -304,7 +304,7 @@ TEST_F(StateMachine, FocusChanges)
     sm.focusIn();
     EXPECT_TRUE(sm.hasFocus());
     EXPECT_EQ(sm.state(), ButtonState::Hot);
-    EXPECT_EQ(rec.take(), ""); // no repaint on focus in
+    EXPECT_EQ(rec.take(), "Repaint/Hot"); // the focus rectangle shows at once
     sm.mouseDown(left());
     sm.focusOut();
     EXPECT_FALSE(sm.hasFocus());

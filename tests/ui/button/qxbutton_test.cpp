@@ -10,6 +10,9 @@
 #include <QShortcutEvent>
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 using button::ButtonState;
 using gdi::rgb;
 
@@ -205,6 +208,60 @@ TEST_F(ButtonEvents, ParentActivationAndFocus)
     activateParent(false);
     EXPECT_FALSE(button->machine().parentActive());
     EXPECT_FALSE(button->machine().hasFocus());
+}
+
+TEST_F(ButtonEvents, TheCaptureIsFreeWhenClickIsRaised)
+{
+    // A Click handler that opens a modal window must find the pointer free: a capture that
+    // outlived the click kept the mouse from the new window.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> give;
+    };
+    const Case cases[] = {
+        {"mouse click", [this] { press(inside); release(inside); }},
+        {"space", [this] {
+             key(QEvent::KeyPress, Qt::Key_Space);
+             key(QEvent::KeyRelease, Qt::Key_Space);
+         }},
+        {"double click", [this] {
+             press(inside);
+             release(inside);
+             mouse(QEvent::MouseButtonDblClick, inside);
+             release(inside);
+         }},
+    };
+    std::vector<bool> heldAtClick;
+    QObject::connect(button, &qxbutton::Click, [&] { heldAtClick.push_back(button->holdsCapture()); });
+    for (const Case &c : cases) {
+        heldAtClick.clear();
+        moveTo(inside);
+        c.give();
+        ASSERT_FALSE(heldAtClick.empty()) << c.name;
+        for (bool held : heldAtClick)
+            EXPECT_FALSE(held) << c.name;
+        EXPECT_FALSE(button->holdsCapture()) << c.name;
+    }
+    // Space down does take it, so the mouse cannot press another control meanwhile.
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_TRUE(button->holdsCapture());
+    key(QEvent::KeyRelease, Qt::Key_Space);
+}
+
+TEST_F(ButtonEvents, TheFocusRectangleComesAndGoesWithTheFocus)
+{
+    button->setButtonStyle(5); // as on the main window
+    button->setCaption(QStringLiteral("开始下载"));
+    button->setShowFocusRect(true);
+    activateParent(true);
+    leave();
+    focus(false); // the window may have given it the focus when it was shown
+    const QImage before = button->surface().image().copy();
+    focus(true);
+    EXPECT_NE(button->surface().image(), before) << "no focus rectangle after Tab";
+    focus(false);
+    EXPECT_EQ(button->surface().image(), before);
 }
 
 TEST_F(ButtonEvents, TearDownStopsWatchingTheForm)

@@ -19,6 +19,12 @@
 #include <QMouseEvent>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -408,6 +414,100 @@ TEST_F(Combo, DropButtonTogglesTheList)
     combo.hideDropDown();
     EXPECT_EQ(combo.Text(), QStringLiteral("VB"));
     EXPECT_EQ(combo.ListIndex(), 1);
+}
+
+// The mouse on the drop button as the window system delivers it: the open list takes the
+// pointer, so later events of the same gesture reach the list, not the button.
+TEST_F(Combo, TheListOpensWithAClickAndStaysOpen)
+{
+    for (const char *item : {"PHP", "VB", "Asp", "DotNet"})
+        combo.AddItem(QString::fromLatin1(item));
+    combo.setText(QStringLiteral("VB"));
+    combo.setEnabled(true);
+    QWindow *window = combo.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint button = combo.JImgCbo()->geometry().center();
+    auto itemAt = [this](int row) {
+        QAbstractItemView *view = combo.itemList()->view();
+        return combo.mapFromGlobal(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> gesture;
+        bool open;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"press and release", [&] {
+             QTest::mousePress(window, Qt::LeftButton, {}, button);
+             QTest::mouseRelease(window, Qt::LeftButton, {}, button);
+         }, true, "VB"},
+        // Two clicks: the second closes what the first opened.
+        {"double click", [&] { QTest::mouseDClick(window, Qt::LeftButton, {}, button); }, false, "VB"},
+        {"press, drag onto an item at once, release", [&] {
+             QTest::mousePress(window, Qt::LeftButton, {}, button);
+             QTest::mouseMove(window, itemAt(2));
+             QTest::mouseRelease(window, Qt::LeftButton, {}, itemAt(2));
+         }, true, "VB"},
+        {"press, drag onto an item, wait, release", [&] {
+             QTest::mousePress(window, Qt::LeftButton, {}, button);
+             QTest::mouseMove(window, itemAt(2));
+             QTest::qWait(QApplication::doubleClickInterval() + 100);
+             QTest::mouseRelease(window, Qt::LeftButton, {}, itemAt(2));
+         }, false, "Asp"},
+    };
+    for (const Case &c : cases) {
+        combo.setText(QStringLiteral("VB"));
+        c.gesture();
+        QApplication::processEvents();
+        EXPECT_EQ(combo.isDroppedDown(), c.open) << c.name;
+        EXPECT_EQ(combo.Text(), QString::fromLatin1(c.text)) << c.name;
+        if (c.open) // the item the text area shows, or the one the pointer went to
+            EXPECT_EQ(combo.itemList()->view()->currentIndex().row(), std::strcmp(c.name, "press and release") ? 2 : 1)
+                << c.name;
+        // A click on the button closes an open list.
+        if (combo.isDroppedDown()) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, button);
+            EXPECT_FALSE(combo.isDroppedDown()) << c.name;
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // the next gesture is not a double click
+    }
+}
+
+TEST_F(Combo, TheKeyboardOpensAndWorksTheList)
+{
+    for (const char *item : {"PHP", "VB", "Asp", "DotNet"})
+        combo.AddItem(QString::fromLatin1(item));
+    combo.setEnabled(true);
+    struct Case
+    {
+        const char *name;
+        Qt::Key open;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<Qt::Key> keys; // given to the open list
+        bool staysOpen;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"F4, Down, Enter", Qt::Key_F4, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Return}, false, "Asp"},
+        {"Alt+Down, Up, Enter", Qt::Key_Down, Qt::AltModifier, {Qt::Key_Up, Qt::Key_Enter}, false, "PHP"},
+        {"F4, Down, Esc", Qt::Key_F4, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Escape}, false, "VB"},
+        {"Alt+Up, nothing", Qt::Key_Up, Qt::AltModifier, {}, true, "VB"},
+    };
+    for (const Case &c : cases) {
+        combo.setText(QStringLiteral("VB"));
+        QTest::keyClick(combo.JTexto(), c.open, c.modifiers);
+        ASSERT_TRUE(combo.isDroppedDown()) << c.name;
+        EXPECT_EQ(combo.itemList()->view()->currentIndex().row(), 1) << c.name;
+        EXPECT_EQ(combo.Text(), QStringLiteral("VB")) << c.name; // the key typed nothing
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(combo.itemList()->view(), k);
+        EXPECT_EQ(combo.isDroppedDown(), c.staysOpen) << c.name;
+        EXPECT_EQ(combo.Text(), QString::fromLatin1(c.text)) << c.name;
+        combo.hideDropDown();
+    }
 }
 
 TEST_F(Combo, TextAreaEventsAndChineseInput)
