@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +35,11 @@ TEST(ControlsGallery, RendersTheStoredWindow)
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     window.setPalette(pal);
     form::WidgetFormHost host(&window);
+    // The controls call their host until they are gone, so they go first (the window itself
+    // outlives the host).
+    const auto destroyControls = qScopeGuard([&window] {
+        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    });
     form::ControlFactory factory;
     ProgressBars::registerType(factory);
     JCombo::registerType(factory);
