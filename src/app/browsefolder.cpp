@@ -11,10 +11,26 @@ QString browseFolderTitle()
     return QStringLiteral(u"选择保存目录");
 }
 
-QString BrowseForFolder(QWidget *owner)
+QString nearestExistingFolder(const QString &path)
+{
+    const QString native = QDir::fromNativeSeparators(path);
+    if (native.isEmpty() || !QDir::isAbsolutePath(native))
+        return QDir::homePath();
+    QString folder = QDir::cleanPath(native);
+    // Each step removes one name, so the walk ends at "/" at the latest.
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    return folder;
+}
+
+QString BrowseForFolder(QWidget *owner, const QString &startFolder)
 {
     const QString picked = QFileDialog::getExistingDirectory(
-        owner, browseFolderTitle(), QString(), QFileDialog::ShowDirsOnly);
+        owner, browseFolderTitle(), nearestExistingFolder(startFolder), QFileDialog::ShowDirsOnly);
     // Only a file-system folder counts; anything else is treated like a cancel.
     if (picked.isEmpty() || !QFileInfo(picked).isDir())
         return QString();

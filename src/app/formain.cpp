@@ -5,12 +5,16 @@
 #include "app/modmain.h"
 #include "crawl/crawler.h"
 #include "crawl/crawltexts.h"
+#include "net/wininetdown.h"
 #include "ui/dialogs/formbuilder.h"
 #include "ui/form/widgetformhost.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <limits>
@@ -21,6 +25,18 @@ namespace {
 
 // The visible lists of the pairs, by the order of crawl::CrawlList.
 const char *const kListNames[] = {"listSort(0)", "ListUrls(0)", "ListOK(0)", "ListNG(0)"};
+
+// The crawl pumps after every chunk of a transfer (about a kilobyte): the window takes a turn at
+// most this often (ms, a screen refresh), which keeps input answered and repaints at screen
+// rate without one event-loop pass, layout and flush per chunk.
+constexpr qint64 kPumpInterval = 16;
+
+// Settings keys.
+const QString kCategoryKey = QStringLiteral("category");
+const QString kSaveFolderKey = QStringLiteral("saveFolder");
+const QString kPositionKey = QStringLiteral("position");
+// The height of title bar that must be on a screen for a remembered place to be used.
+constexpr int kTitleBarReach = 30;
 
 int clampToInt(qint64 v)
 {
@@ -50,8 +66,9 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
     for (int i = 0; i < 4; ++i) {
         m_lists[i] = find<QListWidget>(QString::fromLatin1(kListNames[i]));
         if (m_lists[i]) {
-            m_lists[i]->viewport()->installEventFilter(this);
-            m_lists[i]->viewport()->setMouseTracking(true);
+            m_viewports[i] = m_lists[i]->viewport();
+            m_viewports[i]->installEventFilter(this);
+            m_viewports[i]->setMouseTracking(true);
         }
     }
     m_defaultTooltip = crawl::defaultListTooltip();
@@ -70,6 +87,9 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
 
 ForMain::~ForMain()
 {
+    for (const QPointer<QWidget> &viewport : m_viewports)
+        if (viewport)
+            viewport->removeEventFilter(this);
     if (m_crawler)
         m_crawler->shutdown();
     delete m_forWebs;
@@ -107,6 +127,7 @@ bool ForMain::load()
         return false;
     m_mod.setMainWindow(this);
     setWindowTitle(windowCaption());
+    setWindowIcon(ModMain::programIcon());
     if (m_frame) {
         m_frame->setMaxButton(false);
         m_frame->setBorderStyle(0);
@@ -124,8 +145,62 @@ bool ForMain::load()
     setStopEnabled(false);
     if (m_savePath)
         m_savePath->setText(defaultSaveFolder());
+    restoreSettings();
     m_crawler = std::make_unique<crawl::Crawler>(*this, m_siteRoot);
+    // A new transfer's bar starts empty, not with the last file's figures until its first chunk.
+    connect(&m_crawler->wd(), &net::WininetDown::Status, this, [this](int status) {
+        if (status == 1 && m_partProcess)
+            m_partProcess->setText(QString());
+    });
     return true;
+}
+
+QString ForMain::settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/tarvo/tarvo.conf");
+}
+
+void ForMain::restoreSettings()
+{
+    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    const QString category = settings.value(kCategoryKey).toString();
+    if (m_comSort && categories().contains(category))
+        m_comSort->setText(category);
+    const QString folder = settings.value(kSaveFolderKey).toString();
+    if (m_savePath && !folder.isEmpty())
+        m_savePath->setText(folder);
+
+    // The last place, when the title bar can still be taken with the mouse there (its full
+    // height and a good part of its width on one screen); else the middle of the screen, as on
+    // a first start.
+    if (settings.contains(kPositionKey)) {
+        const QPoint position = settings.value(kPositionKey).toPoint();
+        const QRect titleBar(position, QSize(width(), kTitleBarReach));
+        for (QScreen *screen : QGuiApplication::screens()) {
+            const QRect seen = titleBar & screen->availableGeometry();
+            if (seen.height() == titleBar.height() && seen.width() >= std::min(width(), 4 * kTitleBarReach)) {
+                move(position);
+                return;
+            }
+        }
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        QRect placed(QPoint(), size());
+        placed.moveCenter(area.center());
+        move(std::max(placed.left(), area.left()), std::max(placed.top(), area.top()));
+    }
+}
+
+void ForMain::saveSettings() const
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    if (m_comSort)
+        settings.setValue(kCategoryKey, m_comSort->Text());
+    if (m_savePath)
+        settings.setValue(kSaveFolderKey, m_savePath->Text());
+    settings.setValue(kPositionKey, pos());
 }
 
 void ForMain::closeEvent(QCloseEvent *event)
@@ -136,6 +211,8 @@ void ForMain::closeEvent(QCloseEvent *event)
 
 void ForMain::unload()
 {
+    if (m_crawler) // loaded: a refused second copy keeps the first one's settings
+        saveSettings();
     // The transfer under way ends and a running crawl unwinds at its next check; it sends
     // nothing more to this window.
     if (m_crawler)
@@ -172,7 +249,7 @@ void ForMain::cmbSave_Click()
     if (!m_savePath)
         return;
     const QString before = m_savePath->Text();
-    const QString picked = m_folderPicker ? m_folderPicker(this) : QString();
+    const QString picked = m_folderPicker ? m_folderPicker(this, before) : QString();
     m_savePath->setText(picked.isEmpty() ? before : picked);
 }
 
@@ -204,8 +281,10 @@ void ForMain::list_DblClick(crawl::CrawlList list)
 
 bool ForMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // Compared by address only: while a list is destroyed its viewport still sends events, and
+    // the list must not be called then.
     for (int i = 1; i < 4; ++i) { // the three result lists; the sub-category list has no handlers
-        if (!m_lists[i] || watched != m_lists[i]->viewport())
+        if (!m_viewports[i] || watched != m_viewports[i])
             continue;
         const auto list = crawl::CrawlList(i);
         if (event->type() == QEvent::MouseMove)
@@ -270,6 +349,26 @@ void ForMain::appendPair(crawl::CrawlList list, const QString &text, const QStri
 
 void ForMain::selectLine(crawl::CrawlList list, qint64 line)
 {
+    // Selecting lays the list out again (it has grown since): only the last selection before
+    // the window's next turn is shown, so only that one is made.
+    const int i = listIndex(list);
+    const bool scheduled = std::any_of(m_pendingSelection.begin(), m_pendingSelection.end(),
+                                       [](const std::optional<qint64> &l) { return l.has_value(); });
+    m_pendingSelection[i] = line;
+    if (!scheduled)
+        QMetaObject::invokeMethod(this, &ForMain::applySelections, Qt::QueuedConnection);
+}
+
+void ForMain::applySelections()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (const std::optional<qint64> line = std::exchange(m_pendingSelection[i], std::nullopt))
+            showSelection(crawl::CrawlList(i), *line);
+    }
+}
+
+void ForMain::showSelection(crawl::CrawlList list, qint64 line)
+{
     QListWidget *visible = visibleList(list);
     if (!visible)
         return;
@@ -325,7 +424,10 @@ void ForMain::setOverallText(const QString &text)
 
 void ForMain::pump()
 {
+    if (m_pumpClock.isValid() && m_pumpClock.elapsed() < kPumpInterval)
+        return;
     QCoreApplication::processEvents();
+    m_pumpClock.start();
 }
 
 } // namespace app

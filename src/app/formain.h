@@ -9,6 +9,7 @@
 #include "ui/frame/qxforms.h"
 
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMap>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace crawl {
 class Crawler;
@@ -43,8 +45,9 @@ class ForMain : public QWidget, public crawl::CrawlView
 {
     Q_OBJECT
 public:
-    // Picks a folder for the Save button; empty text for a cancel.
-    using FolderPicker = std::function<QString(QWidget *owner)>;
+    // Picks a folder for the Save button, starting at the folder the field shows; empty text
+    // for a cancel.
+    using FolderPicker = std::function<QString(QWidget *owner, const QString &startFolder)>;
 
     // Builds the window from its stored layout (not shown). mod and factory must outlive it.
     ForMain(ModMain &mod, const form::ControlFactory &factory, const QString &siteRoot,
@@ -52,8 +55,13 @@ public:
     ~ForMain() override;
 
     // The window's load. False when another copy of the program runs: the refusal has been
-    // shown and this copy must end without showing the window.
+    // shown and this copy must end without showing the window. The category, the save folder
+    // and the window's place of the last run come back from the settings file; without one
+    // the window shows the first-start state and is centred on its screen.
     bool load();
+
+    // The settings file: the user's configuration folder + "/tarvo/tarvo.conf".
+    static QString settingsFile();
 
     static QString windowCaption(); // Tarvo网络资源下载 v1.2.0108
     static QStringList categories();
@@ -113,6 +121,10 @@ private:
     template <typename T> T *find(const QString &name) const;
     static int listIndex(crawl::CrawlList list) { return int(list); }
     void unload();
+    void applySelections();
+    void showSelection(crawl::CrawlList list, qint64 line);
+    void restoreSettings();
+    void saveSettings() const;
 
     ModMain &m_mod;
     const form::ControlFactory &m_factory;
@@ -135,8 +147,12 @@ private:
     QPointer<QLabel> m_partNumber;
     // Visible lists of the four pairs (Sort, Urls, OK, NG) and their hidden address lists.
     std::array<QPointer<QListWidget>, 4> m_lists;
+    std::array<QPointer<QWidget>, 4> m_viewports;
     std::array<QStringList, 4> m_hidden;
+    // Lines selectLine asked for, shown at the window's next turn.
+    std::array<std::optional<qint64>, 4> m_pendingSelection;
     QString m_defaultTooltip;
+    QElapsedTimer m_pumpClock;
 };
 
 } // namespace app

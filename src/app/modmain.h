@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,9 +19,11 @@ namespace app {
 // The start-up module: keeps a second copy of the program from running, and is the one
 // way the program shows its own message box.
 //
-// Single instance: the first copy listens on a per-user local socket named by the key;
-// a later copy finds it there, shows "软件已在运行..." and asks the first copy to bring its
-// main window to the front. The listener lives as long as this object.
+// Single instance: the first copy listens on a local socket named by the key in a folder only
+// the user can enter (XDG_RUNTIME_DIR, else a 0700 folder of the user's own in the temporary
+// folder); a later copy finds it there, shows "软件已在运行..." and asks the first copy to bring
+// its main window to the front. A copy that finds no copy answering runs, even when it cannot
+// listen itself. The listener lives as long as this object.
 class ModMain : public QObject
 {
     Q_OBJECT
@@ -32,13 +35,23 @@ public:
         std::function<qint32(const QString &prompt, qint32 &flags, const QString &title, QWidget *owner)>;
 
     // factory: makes the message box's controls (kept by reference; must outlive this).
-    // instanceKey: the name of the single-instance channel; empty for the per-user default.
+    // instanceKey: the name of the single-instance channel in the private folder (empty for the
+    // program's own), or an absolute socket path.
     explicit ModMain(const form::ControlFactory &factory, const QString &instanceKey = QString(),
                      QObject *parent = nullptr);
     ~ModMain() override;
 
     // The channel name one user's copies of the program share.
     static QString defaultInstanceKey();
+    // The private folder the channel lives in; empty when there is none to be had.
+    static QString instanceFolder();
+    // The channel's socket path (empty without a private folder).
+    QString instancePath() const { return m_path; }
+    // Loads Qt's own Chinese texts (file dialog, text field menus) into the application, so
+    // that they match the window's language. False when the system has none installed.
+    static bool installQtTranslations();
+    // The program's icon, for the window system (task bar, window switcher).
+    static QIcon programIcon();
     static QString runningText(); // 软件已在运行...
     static QString runningTitle(); // 提示
 
@@ -71,6 +84,7 @@ private:
 
     const form::ControlFactory &m_factory;
     QString m_key;
+    QString m_path;
     QLocalServer *m_server = nullptr;
     QPointer<QWidget> m_window;
     SystemMessage m_systemMessage;

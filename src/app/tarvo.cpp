@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     // No display name: the window system would append it to every window's title, and the
     // windows carry exactly their own captions.
     gdi::registerFontSubstitutions();
+    QApplication::setWindowIcon(app::ModMain::programIcon());
+    app::ModMain::installQtTranslations();
 
     form::ControlFactory factory;
     app::registerWindowControls(factory);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +76,39 @@ TEST(BrowseForFolder, PickingAFolderReturnsItWithASeparator)
     EXPECT_TRUE(picked.endsWith(QLatin1Char('/'))) << picked.toStdString();
     EXPECT_FALSE(picked.endsWith(QStringLiteral("//")));
     EXPECT_EQ(QDir(picked).canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
+TEST(BrowseForFolder, OpensAtTheSaveFolderOrItsNearestExistingParent)
+{
+    QTemporaryDir dir(testsupport::buildDir() + QStringLiteral("/pick-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString base = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/a/b")));
+    QFile file(base + QStringLiteral("/a/plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        QString field;
+        QString opens;
+    } cases[] = {
+        {base + QStringLiteral("/a/b/"), base + QStringLiteral("/a/b")},
+        {base + QStringLiteral("/a/b"), base + QStringLiteral("/a/b")},
+        {base + QStringLiteral("/a/missing/deeper/"), base + QStringLiteral("/a")},
+        {base + QStringLiteral("/a/plain"), base + QStringLiteral("/a")}, // a file, not a folder
+        {QStringLiteral("relative/folder/"), QDir::homePath()},
+        {QString(), QDir::homePath()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::nearestExistingFolder(c.field), c.opens) << c.field.toStdString();
+
+    QString opened;
+    whenDialogShows([&](QFileDialog *dialog) {
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    app::BrowseForFolder(nullptr, base + QStringLiteral("/a/missing/"));
+    EXPECT_EQ(opened, base + QStringLiteral("/a"));
 }
 
 TEST(BrowseForFolder, CancelReturnsEmptyText)

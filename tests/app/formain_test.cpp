@@ -14,12 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
@@ -67,6 +72,7 @@ protected:
     void SetUp() override
     {
         app::registerWindowControls(m_factory);
+        QFile::remove(app::ForMain::settingsFile()); // every test starts as a first start
         m_key = QStringLiteral("tarvo-test-") + QUuid::createUuid().toString(QUuid::Id128);
         m_mod = std::make_unique<app::ModMain>(m_factory, m_key);
         m_mod->setMessageBoxHook([this](const QString &text, qint32 &flags, const QString &title, QWidget *owner) {
@@ -194,6 +200,111 @@ TEST_F(ForMainTest, AfterLoad)
         EXPECT_EQ(bar->Text(), QStringLiteral(" "));
     }
     EXPECT_TRUE(w.grab().toImage().save(screenshotPath(QStringLiteral("formain-before-crawl.png"))));
+}
+
+TEST_F(ForMainTest, TheFixedWindowTellsTheWindowManagerItCannotGrowOrMaximise)
+{
+    app::ForMain &w = *m_window;
+    EXPECT_EQ(w.minimumSize(), w.size());
+    EXPECT_EQ(w.maximumSize(), w.size());
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w.isVisible());
+    // The window system shows the program's icon (the drawn title bar keeps its own look).
+    EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
+}
+
+TEST_F(ForMainTest, WindowKeysWorkInTheTextFields)
+{
+    // Alt+Space opens the system menu and types nothing; Alt+F4 closes the window; both
+    // wherever the text cursor is.
+    QWidget *fields[] = {m_window->ComSort()->JTexto(), m_window->savePath()->TxtSpin()};
+    for (QWidget *field : fields) {
+        ASSERT_NE(field, nullptr);
+        m_window->show();
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window.get());
+        field->setFocus();
+        auto *edit = qobject_cast<QLineEdit *>(field);
+        ASSERT_NE(edit, nullptr);
+        const QString before = edit->text();
+        int menus = 0;
+        m_window->frame()->setMenuPopup([&](const QPoint &, int) {
+            ++menus;
+            return -1;
+        });
+        QTest::keyClick(field, Qt::Key_Space, Qt::AltModifier);
+        EXPECT_EQ(edit->text(), before) << field->objectName().toStdString();
+        EXPECT_EQ(menus, 1) << field->objectName().toStdString();
+        QTest::keyClick(field, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_FALSE(m_window->isVisible()) << field->objectName().toStdString();
+    }
+}
+
+TEST_F(ForMainTest, AFirstStartIsCentredAndTheNextStartsWhereTheLastEnded)
+{
+    // First start (no settings): the specified state, in the middle of the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect centred(QPoint(), m_window->size());
+    centred.moveCenter(area.center());
+    EXPECT_EQ(m_window->pos(), QPoint(std::max(centred.left(), area.left()), std::max(centred.top(), area.top())));
+
+    struct Case
+    {
+        const char *name;
+        QString category;
+        QString folder;
+        QPoint position;
+        QString expectCategory;
+        bool placeKept;
+    };
+    const Case cases[] = {
+        {"all kept", QStringLiteral("Delphi"), saveFolder(), QPoint(20, 30), QStringLiteral("Delphi"), true},
+        {"an unknown category is not taken", QStringLiteral("VB "), saveFolder(), QPoint(0, 0), QStringLiteral("VB"), true},
+        {"a place off every screen is not taken", QStringLiteral("Java"), QStringLiteral("/x/"), QPoint(-5000, 9000),
+         QStringLiteral("Java"), false},
+    };
+    for (const Case &c : cases) {
+        m_window->ComSort()->setText(c.category);
+        m_window->savePath()->setText(c.folder);
+        m_window->move(c.position);
+        m_window->close();
+        m_window.reset();
+        m_mod = std::make_unique<app::ModMain>(m_factory, m_key);
+        m_window = std::make_unique<app::ForMain>(*m_mod, m_factory, root());
+        ASSERT_TRUE(m_window->load()) << c.name;
+        EXPECT_EQ(m_window->ComSort()->Text(), c.expectCategory) << c.name;
+        EXPECT_EQ(m_window->savePath()->Text(), c.folder) << c.name;
+        if (c.placeKept)
+            EXPECT_EQ(m_window->pos(), c.position) << c.name;
+        else
+            EXPECT_TRUE(area.contains(m_window->geometry().center())) << c.name;
+    }
+}
+
+TEST_F(ForMainTest, TheCurrentLineIsShownWhole)
+{
+    for (const CrawlList l : {CrawlList::Urls, CrawlList::OK, CrawlList::NG}) {
+        QListWidget *visible = list(l);
+        for (int i = 0; i < 60; ++i)
+            m_window->appendPair(l, QStringLiteral("第%1行").arg(i), QStringLiteral("http://site/%1.html").arg(i));
+        for (int line : {59, 20, 0, 37}) {
+            m_window->selectLine(l, line);
+            QApplication::processEvents();
+            EXPECT_TRUE(visible->viewport()->rect().contains(visible->visualItemRect(visible->item(line))))
+                << visible->objectName().toStdString() << " line " << line;
+        }
+        // Appending keeps rows of one height without measuring each.
+        EXPECT_TRUE(visible->uniformItemSizes());
+    }
+}
+
+TEST_F(ForMainTest, ANewTransferClearsTheFileBarsText)
+{
+    net::WininetDown &wd = m_window->crawler()->wd();
+    emit wd.Progress(2048, 1024, 512);
+    EXPECT_FALSE(m_window->partProcess()->Text().trimmed().isEmpty());
+    emit wd.Status(1);
+    EXPECT_EQ(m_window->partProcess()->Text(), QString());
 }
 
 TEST_F(ForMainTest, StartRefusesEmptyFieldsWithOneMessage)
@@ -406,13 +517,16 @@ TEST_F(ForMainTest, DoubleClickOpensTheLinesPageInTheModalBrowserWindow)
 TEST_F(ForMainTest, TheSaveButtonKeepsTheShownPathWhenThePickerIsCancelled)
 {
     QString answer;
-    m_window->setFolderPicker([&](QWidget *owner) {
+    QString started;
+    m_window->setFolderPicker([&](QWidget *owner, const QString &start) {
         EXPECT_EQ(owner, m_window.get());
+        started = start;
         return answer;
     });
     m_window->savePath()->setText(QStringLiteral("/typed/by/hand"));
     answer = QString();
     click(m_window->cmbSave());
+    EXPECT_EQ(started, QStringLiteral("/typed/by/hand")); // the picker opens where the field points
     EXPECT_EQ(m_window->savePath()->Text(), QStringLiteral("/typed/by/hand"));
     answer = QStringLiteral("/home/u/下载/");
     click(m_window->cmbSave());

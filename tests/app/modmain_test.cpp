@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -90,6 +92,68 @@ TEST_F(ModMainTest, TheSocketOfACopyThatDiedDoesNotLockTheUserOut)
     mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
     EXPECT_TRUE(mod.CheckSingleInstance(&window));
     EXPECT_FALSE(refused);
+}
+
+TEST_F(ModMainTest, TheChannelLivesInAFolderOnlyTheUserCanEnter)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                             | QFile::ExeOther | QFile::WriteOther);
+    const QString own = QDir::tempPath() + QStringLiteral("/tarvo-") + QString::number(::getuid());
+
+    struct Case
+    {
+        const char *name;
+        QByteArray runtime;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"the runtime folder", savedRuntime, QDir::cleanPath(QString::fromLocal8Bit(savedRuntime))},
+        {"no runtime folder", QByteArray(), own},
+        {"a runtime folder others may enter", QFile::encodeName(shared.path()), own},
+        {"a relative runtime folder", QByteArrayLiteral("run"), own},
+    };
+    for (const Case &c : cases) {
+        qputenv("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(app::ModMain::instanceFolder(), c.folder) << c.name;
+        app::ModMain mod(m_factory, uniqueKey());
+        EXPECT_TRUE(mod.instancePath().startsWith(c.folder + QLatin1Char('/'))) << c.name;
+        QFileInfo folder(c.folder);
+        EXPECT_EQ(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup
+                                          | QFile::WriteGroup | QFile::ExeGroup),
+                  QFile::Permissions()) << c.name;
+        QWidget window;
+        EXPECT_TRUE(mod.CheckSingleInstance(&window)) << c.name;
+        EXPECT_TRUE(QFileInfo(mod.instancePath()).exists()) << c.name; // it listens there
+    }
+}
+
+TEST_F(ModMainTest, AChannelThatCannotBeOpenedIsNoRefusal)
+{
+    // Something that is not a socket sits where the channel would be: nobody answers there and
+    // nobody can listen there, so no copy runs; this one must start (without the channel).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/taken");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    QWidget window;
+    app::ModMain mod(m_factory, path);
+    bool refused = false;
+    mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
+    EXPECT_TRUE(mod.CheckSingleInstance(&window));
+    EXPECT_FALSE(refused);
+}
+
+TEST_F(ModMainTest, QtsOwnTextsSpeakChinese)
+{
+    ASSERT_TRUE(app::ModMain::installQtTranslations());
+    // The text field's context menu and the folder picker's buttons.
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("Select All"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 TEST_F(ModMainTest, ShowMessageBoxHandsTheCallToTheMessageBox)

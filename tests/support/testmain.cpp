@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "ui/gdi/fontsubstitutions.h"
 
@@ -18,6 +19,11 @@ int main(int argc, char **argv)
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
     }
+    // The programs' settings of a test run stay in the build folder, never the user's own, one
+    // folder per test process (tests run in parallel).
+    QDir().mkpath(QStringLiteral(TARVO_TEST_CONFIG_DIR));
+    QTemporaryDir config(QStringLiteral(TARVO_TEST_CONFIG_DIR) + QStringLiteral("/run-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     gdi::registerFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
