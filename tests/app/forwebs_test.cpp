@@ -116,6 +116,16 @@ TEST_F(ForWebsTest, ShowsAResourcePageWithItsTitleAsCaptionAndItsImage)
     shot.save(testsupport::buildDir() + QStringLiteral("/screenshots/app/forwebs-resource-page.png"));
 }
 
+TEST_F(ForWebsTest, APackageLinkShowsAShortErrorPageAndIsNeverParsed)
+{
+    app::ForWebs window(m_factory);
+    window.Navigate(root() + QString::fromStdString(firstResource().packagePath));
+    showUntilPage(window);
+    EXPECT_TRUE(window.WebBrowser1().loadFailed());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(u"无法显示网页"));
+    EXPECT_LT(window.view()->toPlainText().size(), 300);
+}
+
 TEST_F(ForWebsTest, ALinkAskingForANewWindowLoadsInTheSameWindow)
 {
     // The listing page links its resources with target="_blank".
