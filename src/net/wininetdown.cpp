@@ -316,10 +316,17 @@ QString WininetDown::DownLoadToText()
     const double announced = FileSize();
     // The bytes are decoded as a whole, so a character split between chunks stays intact.
     QByteArray body;
-    const LoopEnd end = chunkLoop(announced, [&body](const char *data, qint64 count) {
+    const LoopEnd end = chunkLoop(announced, [this, &body](const char *data, qint64 count) {
+        // Text is held whole in memory: it is bounded as a page is.
+        if (body.size() + count > kMaxPageBytes) {
+            m_endingBound = Bound::PageSize;
+            return false;
+        }
         body.append(data, count);
         return true;
     });
+    if (end == LoopEnd::SinkFailed)
+        refuse(4);
     if (end != LoopEnd::Complete)
         return QString();
     if (m_active) {

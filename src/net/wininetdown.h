@@ -134,7 +134,7 @@ public:
     // when the text would not fit in 255 characters with its terminator.
     QString GetCookie(const QString &CookName);
     // The body decoded in Charset; "" on any failure or stop. An error page's text is
-    // returned like any other.
+    // returned like any other. A body longer than kMaxPageBytes fails with Error 4.
     QString DownLoadToText();
     // Saves the body into Filename (normalised in place); true only when the whole body
     // was received and saved.

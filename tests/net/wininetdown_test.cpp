@@ -374,6 +374,21 @@ TEST_F(Engine, BodiesPastTheMaxFileSizeFailWithNoFile)
     }
 }
 
+TEST_F(Engine, TextLongerThanAPageFails)
+{
+    const qint64 tooLong = net::kMaxPageBytes + 1;
+    for (const QString &address : {url("/files/t.txt?size=%1").arg(tooLong), url("/files/t.txt?size=%1&nolength=1").arg(tooLong)}) {
+        Recorder rec(m_wd);
+        m_wd.setPakesize(1024 * 1024);
+        m_wd.setURL(address);
+        EXPECT_EQ(m_wd.DownLoadToText(), QString());
+        EXPECT_EQ(m_wd.endingBound(), net::Bound::PageSize);
+        EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E4", "End0"})) << address.toStdString();
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+    m_wd.setPakesize(1024);
+}
+
 TEST_F(Engine, OnlyAWholeTwoHundredAnswerReplacesAFile)
 {
     CannedServer noContent("HTTP/1.0 204 No Content\r\n\r\n");
