@@ -11,10 +11,10 @@ inline constexpr qint64 kMaxPageBytes = 16 * 1024 * 1024;
 
 // Open elements the page tree nests at most; deeper elements are attached beside the last
 // one that fits, as browsers do, so parsing stays linear in the page size.
-inline constexpr int kMaxTreeDepth = 512;
+inline constexpr int kMaxTreeDepth = 256;
 
 // Whole time a page load may take, from the request to the last byte.
-inline constexpr int kPageLoadDeadlineMs = 120 * 1000;
+inline constexpr int kPageLoadDeadlineMs = 60 * 1000;
 
 // A body that receives fewer than kMinBodyRate bytes per second, measured over
 // kMinBodyRateWindowMs, fails (a trickling server otherwise holds a transfer for ever).

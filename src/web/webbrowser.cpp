@@ -127,7 +127,9 @@ void WebBrowser::load()
     bool failed = true;
     std::string text = readPage(request, url, &failed);
     const QString pageUrl = failed ? url : request.finalUrl();
-    std::unique_ptr<HtmlDocument> document = parse(std::move(text), pageUrl, generation);
+    std::unique_ptr<HtmlDocument> document;
+    if (m_generation == generation) // else a newer navigation came while this page was read
+        document = parse(std::move(text), pageUrl, generation);
     if (!document && m_generation == generation) {
         document = std::make_unique<HtmlDocument>(errorPage(url, QStringLiteral("The page load was stopped.")), url);
         failed = true;
@@ -152,7 +154,8 @@ std::string WebBrowser::readPage(net::HttpRequest &request, const QString &url, 
     const QByteArray type = request.header("Content-Type");
     if (!isPageType(type)) {
         request.abort();
-        return errorPage(url, QStringLiteral("Not a web page: ") + QString::fromLatin1(type));
+        // The type is the site's text: a short piece of it is enough to say what came.
+        return errorPage(url, QStringLiteral("Not a web page: ") + QString::fromLatin1(type.left(100)));
     }
     const qint64 announced = request.contentLength();
     if (announced > m_maxPageBytes) {
