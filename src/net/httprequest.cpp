@@ -17,6 +17,8 @@ constexpr size_t kBufferCapacity = 256 * 1024;
 // How long one wait for network activity may block before the pump gets a turn.
 constexpr int kPollMs = 20;
 constexpr int kMaxRedirects = 20;
+// A pause between two looks at the bounds longer than this is the host's, not the server's.
+constexpr qint64 kHostHoldMs = 1000;
 
 // libcurl refuses blanks and control characters in an address and passes other bytes raw;
 // encode them as a browser would (UTF-8), leaving every other character as given.
@@ -152,6 +154,8 @@ bool HttpRequest::start()
     m_clock.start();
     m_windowStartMs = 0;
     m_windowStartBytes = 0;
+    m_lastCheckMs = 0;
+    m_heldMs = 0;
     if (curl_multi_add_handle(m_session.multi(), easy) != CURLM_OK) {
         release();
         m_setupFailed = true;
@@ -171,10 +175,10 @@ bool HttpRequest::waitUntil(Done done)
             break;
         m_session.poll(kPollMs);
         m_session.perform();
-        if (done() || m_done || m_aborted)
-            break;
+        // Looked at whether data came or not: a server that sends a byte now and then must
+        // not pass for a live one.
         checkBounds();
-        if (m_aborted)
+        if (done() || m_done || m_aborted)
             break;
         if (m_pump)
             m_pump();
@@ -187,10 +191,16 @@ bool HttpRequest::waitUntil(Done done)
 void HttpRequest::checkBounds()
 {
     const qint64 now = m_clock.elapsed();
+    // A long time since the last look means the host held this thread (a modal window in its
+    // pump, say): the server is not to blame for that time.
+    const bool held = now - m_lastCheckMs > kHostHoldMs;
+    if (held)
+        m_heldMs += now - m_lastCheckMs;
+    m_lastCheckMs = now;
     Bound hit = Bound::None;
-    if (m_deadlineMs > 0 && now >= m_deadlineMs) {
+    if (m_deadlineMs > 0 && now - m_heldMs >= m_deadlineMs) {
         hit = Bound::Deadline;
-    } else if (m_paused || m_minRateWindowMs <= 0) {
+    } else if (held || m_paused || m_minRateWindowMs <= 0) {
         // The reader holds the transfer back: the server is not the slow one.
         m_windowStartMs = now;
         m_windowStartBytes = m_received;

@@ -76,7 +76,8 @@ public:
     // in which the transfer is paused because the reader lags does not count.
     void setMinRate(qint64 bytesPerSecond, int windowMs);
     // The whole transfer, from start() to the last byte, fails after ms; 0 (the default)
-    // sets no deadline.
+    // sets no deadline. Neither bound counts time in which the host held the calling thread
+    // for over a second (in its pump, or between reads).
     void setDeadline(int ms);
     void setPump(Pump pump);
     void setStopCheck(StopCheck check);
@@ -153,6 +154,8 @@ private:
     qint64 m_windowStartMs = 0;    // the current rate window began then
     qint64 m_windowStartBytes = 0; // with this many bytes received
     qint64 m_received = 0;         // header and body bytes from the server
+    qint64 m_lastCheckMs = 0;      // the bounds were last looked at then
+    qint64 m_heldMs = 0;           // time the host held the transfer, not counted
     Bound m_bound = Bound::None;
     Pump m_pump;
     StopCheck m_stopCheck;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <memory>
 
@@ -104,6 +105,34 @@ TEST_F(Request, StopCheckAndAbortEndAStalledBody)
         EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_EQ(request->failure(), HttpRequest::Failure::Aborted);
         EXPECT_FALSE(request->waitHeaders() && request->read(chunk, 1) >= 0);
+    }
+}
+
+TEST_F(Request, BoundsCountTheServersTimeNotTheTimeTheHostHeldTheTransfer)
+{
+    // About 0.4 s of body; the host holds the transfer 1.5 s in its pump once, as a modal
+    // window would. Only without the hold does the 300 ms deadline or rate window end it.
+    for (const bool hold : {false, true}) {
+        for (const bool deadline : {true, false}) {
+            auto request = make(url("/files/h.bin?size=40000&chunk=2000&delay_ms=20"));
+            bool held = false;
+            request->setPump([&] {
+                if (hold && !held) {
+                    held = true;
+                    QThread::msleep(1500);
+                }
+            });
+            if (deadline)
+                request->setDeadline(300);
+            else
+                request->setMinRate(1000000, 300);
+            ASSERT_TRUE(request->start());
+            bool ok = false;
+            const QByteArray body = request->readAll(&ok);
+            const net::Bound expected = deadline ? net::Bound::Deadline : net::Bound::SlowBody;
+            EXPECT_EQ(request->bound(), hold ? net::Bound::None : expected) << hold << deadline;
+            EXPECT_EQ(ok, hold && request->bound() == net::Bound::None);
+        }
     }
 }
 
