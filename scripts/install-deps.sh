@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 qt6-translations-l10n
   libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev zlib1g-dev
   fonts-wqy-microhei
   curl wget ca-certificates openssl
   xvfb xdotool x11-apps imagemagick

@@ -2,17 +2,20 @@
 // and prints what the window would show.
 //
 // Exit status: 0 every download succeeded; 1 a download failed, the crawl was stopped
-// (Ctrl-C) or the category page could not be loaded; 2 bad input.
+// (Ctrl-C, SIGTERM, SIGHUP) or found nothing to download; 2 bad input, or the save folder is
+// in use by another run.
 
 #include "app/batchview.h"
 #include "crawl/crawler.h"
 #include "crawl/crawltexts.h"
+#include "net/wininetdown.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -30,12 +33,14 @@ void installInterruptHandler()
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a service manager stops the crawl as Ctrl-C does: the transfer
+    // under way ends and the summary is still printed.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 const char kUsage[] =
-    "Usage: tarvo-batch --category CATEGORY --save DIR [--site URL]\n"
+    "Usage: tarvo-batch --category CATEGORY --save DIR [--site URL] [--max-filesize SIZE]\n"
     "\n"
     "Downloads every source package and preview image of one category of the site into DIR,\n"
     "one folder per sub-category, and prints the status, the log lines and the progress.\n"
@@ -43,21 +48,56 @@ const char kUsage[] =
     "  --category CATEGORY  PHP, VB, Asp, DotNet, JSP, Delphi, VC, Java, CSharp, game or Book\n"
     "  --save DIR           the save folder (created when missing)\n"
     "  --site URL           the site root; default: $TARVO_SITE, else http://127.0.0.1:8680\n"
+    "  --max-filesize SIZE  largest package or image to save, in bytes or with a suffix k, M\n"
+    "                       or G (1024-based, any letter case); a larger one fails and leaves\n"
+    "                       no file; 0 (the default) sets no cap\n"
     "  --help               this text\n"
     "  --version            the program's version\n"
     "\n"
-    "Ctrl-C stops the crawl as the Stop button does.\n"
+    "Ctrl-C, SIGTERM and SIGHUP stop the crawl as the Stop button does. One run at a time\n"
+    "uses a save folder. Text from the site is printed with its control characters replaced.\n"
     "Exit status: 0 all downloads succeeded, 1 a download failed, the crawl was stopped or\n"
-    "the category page could not be loaded, 2 bad input.\n";
+    "found nothing to download, 2 bad input or the save folder is in use by another run.\n";
 
 struct Options
 {
     QString category;
     QString save;
+    qint64 maxFileSize = 0;
     bool help = false;
     bool version = false;
     QString error;
 };
+
+// A size as curl's --max-filesize takes it: a whole number of bytes, or with a suffix k, M or
+// G (1024-based, either letter case). False for anything else or a size beyond 63 bits.
+bool parseSize(const QString &text, qint64 &bytes)
+{
+    QString digits = text.trimmed();
+    int shift = 0;
+    if (!digits.isEmpty()) {
+        switch (digits.back().toLower().unicode()) {
+        case 'k': shift = 10; break;
+        case 'm': shift = 20; break;
+        case 'g': shift = 30; break;
+        default: break;
+        }
+        if (shift != 0)
+            digits.chop(1);
+    }
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : std::as_const(digits)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || value > (std::numeric_limits<qint64>::max() >> shift))
+        return false;
+    bytes = value << shift;
+    return true;
+}
 
 Options parse(const QStringList &arguments)
 {
@@ -78,7 +118,7 @@ Options parse(const QStringList &arguments)
         } else if (name == QLatin1String("--version")) {
             options.version = true;
         } else if (name == QLatin1String("--category") || name == QLatin1String("--save")
-                   || name == QLatin1String("--site")) {
+                   || name == QLatin1String("--site") || name == QLatin1String("--max-filesize")) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     options.error = name + QStringLiteral(" needs a value");
@@ -90,6 +130,10 @@ Options parse(const QStringList &arguments)
                 options.category = value;
             else if (name == QLatin1String("--save"))
                 options.save = value;
+            else if (name == QLatin1String("--max-filesize") && !parseSize(value, options.maxFileSize)) {
+                options.error = QStringLiteral("--max-filesize: not a size: ") + value;
+                return options;
+            }
             // --site is read by the crawl's own site-root rule.
         } else {
             options.error = QStringLiteral("unknown argument: ") + argument;
@@ -137,6 +181,7 @@ int main(int argc, char **argv)
     const QString siteRoot = crawl::Crawler::siteRootFromArguments(arguments);
     BatchView view(options.category, absoluteSaveFolder(options.save), stdout, stderr, isatty(STDOUT_FILENO) == 1);
     crawl::Crawler crawler(view, siteRoot);
+    crawler.wd().setMaxFileSize(options.maxFileSize);
     view.printLine(QStringLiteral("site: ") + siteRoot);
 
     installInterruptHandler();
@@ -157,12 +202,13 @@ int main(int argc, char **argv)
         return 2;
     case crawl::Crawler::Outcome::Finished:
         view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));
-        if (crawler.categoryPageFailed()) {
-            // Nothing was there to download: not a success.
-            view.printLine(QStringLiteral("the category page could not be loaded from ") + siteRoot);
-            return 1;
-        }
         return crawler.failed() == 0 ? 0 : 1;
+    case crawl::Crawler::Outcome::NothingFound:
+        // Nothing was there to download: not a success.
+        view.printLine(QStringLiteral(u"下载成功: 0  下载失败: 0"));
+        view.printLine(QStringLiteral("nothing found at ") + siteRoot + QStringLiteral(": ")
+                       + crawler.nothingFoundReason());
+        return 1;
     default:
         view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));
         return 1;

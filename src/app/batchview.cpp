@@ -1,5 +1,7 @@
 #include "app/batchview.h"
 
+#include "crawl/crawltexts.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -20,7 +22,8 @@ void BatchView::write(std::FILE *stream, const QString &line)
     const bool redraw = stream == m_out && m_liveShown;
     if (stream == m_out)
         clearLive();
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // Much of what is printed comes from the site: it must not drive the terminal.
+    const QByteArray bytes = crawl::terminalSafe(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
     if (redraw)
@@ -125,7 +128,7 @@ void BatchView::drawLive(bool force)
     const QString line = QStringLiteral(u"当前: %1% %2  总进度: %3")
                              .arg(m_fileValue)
                              .arg(m_fileText.trimmed(), m_overallText);
-    const QByteArray bytes = "\r\033[K" + line.toUtf8();
+    const QByteArray bytes = "\r\033[K" + crawl::terminalSafe(line).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
     std::fflush(m_out);
     m_liveShown = true;

@@ -2,11 +2,14 @@
 
 #include "crawl/crawlrules.h"
 #include "crawl/crawltexts.h"
+#include "crawl/savefolderlock.h"
+#include "net/bounds.h"
 #include "net/wininetdown.h"
 #include "web/webbrowser.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTime>
 
 namespace crawl {
@@ -24,6 +27,16 @@ void createFolder(const QString &path)
 {
     if (!path.isEmpty())
         QDir().mkdir(path);
+}
+
+// The name a log line shows: the title made safe, or the file name used when a clash with
+// another resource gave this one a numbered name.
+QString loggedName(const QString &fileName, const QString &folder, const QString &baseName, const QString &ending,
+                   const QString &path)
+{
+    if (path == folder + fitFileName(baseName, ending))
+        return fileName;
+    return path.mid(folder.size());
 }
 
 } // namespace
@@ -147,6 +160,21 @@ void Crawler::run()
         m_view.showMessage(emptyCategoryMessage(), messageTitle());
         return;
     }
+    // One run per save folder: two runs into one folder would write the same files.
+    SaveFolderLock lock;
+    const QString saveFolder = m_view.savePathText();
+    switch (lock.acquire(saveFolder)) {
+    case SaveFolderLock::Result::Locked:
+        break;
+    case SaveFolderLock::Result::Busy:
+        m_outcome = Outcome::Refused;
+        m_view.showMessage(saveFolderBusyMessage(saveFolder), messageTitle());
+        return;
+    case SaveFolderLock::Result::Failed:
+        m_outcome = Outcome::Refused;
+        m_view.showMessage(saveFolderLockFailedMessage(saveFolder, lock.errorText()), messageTitle());
+        return;
+    }
 
     m_view.clearList(CrawlList::Sort, 0);
     m_view.clearList(CrawlList::Sort, 1);
@@ -161,9 +189,12 @@ void Crawler::run()
     m_titles.clear();
     m_addresses.clear();
     m_total.clear();
+    m_claims.clear();
     m_succeeded = 0;
     m_failed = 0;
     m_categoryPageFailed = false;
+    m_categoryPageError.clear();
+    m_nothingFoundReason.clear();
     m_CurrentIndex = 0;
 
     m_IsRunning = true;
@@ -182,6 +213,7 @@ void Crawler::run()
     if (!loadPage(categoryPage, run))
         return;
     m_categoryPageFailed = m_browser->loadFailed();
+    m_categoryPageError = m_browser->loadError();
     collectSubCategories(categoryPage);
 
     // Phase B: the total the site announces.
@@ -197,22 +229,12 @@ void Crawler::run()
     m_view.setStatus(phaseFoldersText());
     createFolders();
 
-    // Phase D: the listing pages. The previous qualifying address spans pages.
+    // Phase D: the listing pages.
     if (!current(run))
         return;
     m_view.setStatus(phaseListText());
-    const qint64 pages = pageCount(m_total);
-    QString previous;
-    for (qint64 n = 1; n <= pages; ++n) {
-        // The first listing page is the category page, which the browser still holds.
-        if (n > 1 && !loadPage(listingPageAddress(m_siteRoot, m_view.categoryText(), n), run))
-            return;
-        collectResources(previous);
-        m_view.setCollectedText(QString::number(m_titles.size()));
-        m_view.selectLine(CrawlList::Urls, m_titles.size() - 1);
-        if (!current(run))
-            return;
-    }
+    if (!walkListingPages(run))
+        return;
 
     // Phase E: the downloads.
     if (!current(run))
@@ -220,12 +242,70 @@ void Crawler::run()
     if (!downloadResources(run))
         return;
     m_IsRunning = false;
-    m_outcome = Outcome::Finished;
     m_view.setFileValue(0);
     m_view.setFileText(QString());
     m_view.setStartEnabled(true);
     m_view.setStopEnabled(false);
+    if (m_titles.isEmpty()) {
+        // Nothing to download is no finished task: say why nothing was found.
+        m_outcome = Outcome::NothingFound;
+        m_nothingFoundReason = whyNothingFound();
+        m_view.setStatus(nothingFoundText(m_nothingFoundReason));
+        return;
+    }
+    m_outcome = Outcome::Finished;
     m_view.setStatus(finishedText());
+}
+
+bool Crawler::walkListingPages(quint64 run)
+{
+    const qint64 pages = pageCount(m_total);
+    // The previous qualifying address spans pages.
+    QString previous;
+    // A site may announce any total: the walk ends once this many pages in a row gave nothing
+    // new. A page that repeats resources already collected (a site that serves its last
+    // page for any page number) adds nothing new either.
+    int fruitless = 0;
+    QSet<QString> known;
+    for (qint64 n = 1; n <= pages; ++n) {
+        // The first listing page is the category page, which the browser still holds.
+        if (n > 1 && !loadPage(listingPageAddress(m_siteRoot, m_view.categoryText(), n), run))
+            return false;
+        const qsizetype before = m_titles.size();
+        const bool failed = m_browser->loadFailed();
+        collectResources(previous);
+        bool fresh = false;
+        for (qsizetype i = before; i < m_addresses.size(); ++i) {
+            if (!known.contains(m_addresses.at(i))) {
+                known.insert(m_addresses.at(i));
+                fresh = true;
+            }
+        }
+        m_view.setCollectedText(QString::number(m_titles.size()));
+        m_view.selectLine(CrawlList::Urls, m_titles.size() - 1);
+        if (!current(run))
+            return false;
+        if (!failed && fresh) {
+            fruitless = 0;
+        } else if (++fruitless >= net::kMaxEmptyListingPages && n < pages) {
+            m_view.setStatus(walkEndedText(fruitless));
+            break;
+        }
+    }
+    return true;
+}
+
+QString Crawler::whyNothingFound() const
+{
+    if (m_categoryPageFailed)
+        return categoryPageFailedReason(m_categoryPageError);
+    if (m_total.isEmpty())
+        return noTotalReason();
+    bool number = false;
+    const double total = m_total.trimmed().toDouble(&number);
+    if (!number || !(total >= 0))
+        return badTotalReason(m_total);
+    return noResourceLinksReason();
 }
 
 bool Crawler::loadPage(const QString &url, quint64 run)
@@ -318,6 +398,10 @@ bool Crawler::downloadResources(quint64 run)
         ValidFileName(fileName);
         const QString imageAddress = cutImageAddress(markup, m_siteRoot);
         const QString baseName = safeName(title);
+        // Another resource may have written this name already: each file keeps its own.
+        const QString rarEnding = QStringLiteral(".rar");
+        const QString packageFile = m_claims.claim(folder, baseName, rarEnding, pageAddress + QStringLiteral(" package"));
+        const QString packageName = loggedName(fileName, folder, baseName, rarEnding, packageFile);
 
         if (!current(run))
             return false;
@@ -330,8 +414,8 @@ bool Crawler::downloadResources(quint64 run)
         if (packageAddress.isEmpty())
             m_view.setFileValue(0);
         else
-            packageOk = download(packageAddress, folder + fitFileName(baseName, QStringLiteral(".rar")));
-        log(packageOk, fileName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
+            packageOk = download(packageAddress, packageFile);
+        log(packageOk, packageName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
 
         if (!current(run))
             return false;
@@ -339,8 +423,11 @@ bool Crawler::downloadResources(quint64 run)
         if (!current(run))
             return false;
         if (!imageAddress.isEmpty()) {
-            const bool imageOk = download(imageAddress, folder + fitFileName(baseName, imageEnding(imageAddress)));
-            log(imageOk, fileName, imageOk ? imageOkText() : imageFailedText(), pageAddress);
+            const QString ending = imageEnding(imageAddress);
+            const QString imageFile = m_claims.claim(folder, baseName, ending, pageAddress + QStringLiteral(" image"));
+            const bool imageOk = download(imageAddress, imageFile);
+            log(imageOk, loggedName(fileName, folder, baseName, ending, imageFile), imageOk ? imageOkText() : imageFailedText(),
+                pageAddress);
         }
         m_view.selectLine(CrawlList::OK, m_succeeded - 1);
 

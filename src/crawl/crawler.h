@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crawl/crawlview.h"
+#include "crawl/filenameclaims.h"
 
 #include <QObject>
 #include <QString>
@@ -38,7 +39,9 @@ class Crawler : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome { None, Refused, Stopped, Finished };
+    // Finished: every collected resource was worked on. NothingFound: the crawl ran to its
+    // end but collected no resource (nothingFoundReason() says why).
+    enum class Outcome { None, Refused, Stopped, Finished, NothingFound };
 
     Crawler(CrawlView &view, const QString &siteRoot, QObject *parent = nullptr);
     ~Crawler() override;
@@ -72,6 +75,8 @@ public:
     // True when the last crawl's category page could not be loaded (the site is
     // unreachable or does not serve the category).
     bool categoryPageFailed() const { return m_categoryPageFailed; }
+    // Why the last crawl found nothing (NothingFound); empty otherwise.
+    QString nothingFoundReason() const { return m_nothingFoundReason; }
 
     // The resources collected by the last crawl: titles and page addresses, in order.
     const QStringList &resourceTitles() const { return m_titles; }
@@ -93,6 +98,8 @@ private:
     void collectSubCategories(const QString &categoryAddress);
     void collectResources(QString &previous);
     void createFolders();
+    bool walkListingPages(quint64 run);
+    QString whyNothingFound() const;
     bool downloadResources(quint64 run);
     bool download(const QString &url, const QString &filename);
     void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
@@ -112,6 +119,9 @@ private:
     qint64 m_succeeded = 0;
     qint64 m_failed = 0;
     bool m_categoryPageFailed = false;
+    QString m_categoryPageError;
+    QString m_nothingFoundReason;
+    FileNameClaims m_claims;
 
     QStringList m_subTitles;
     QStringList m_subAddresses;

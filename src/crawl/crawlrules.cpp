@@ -102,6 +102,13 @@ QString fitFileName(const QString &base, const QString &ending)
     return cut + ending;
 }
 
+QString numberedFileName(const QString &base, const QString &ending, qint64 n)
+{
+    if (n <= 1)
+        return fitFileName(base, ending);
+    return fitFileName(base, QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ending);
+}
+
 QString subCategoryFolder(const QString &savePath, const QString &title)
 {
     return saveFolderPath(savePath) + safeFolderName(title) + QLatin1Char('/');

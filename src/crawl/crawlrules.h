@@ -48,6 +48,10 @@ QString safeFolderName(const QString &title);
 // ending kept whole) when the whole is longer than the file system allows.
 QString fitFileName(const QString &base, const QString &ending);
 
+// The n-th name (from 1) for base + ending in one folder: fitFileName(base, ending) for 1,
+// else base + " (n)" + ending, fitted with the number and the ending kept whole.
+QString numberedFileName(const QString &base, const QString &ending, qint64 n);
+
 // The folder of a sub-category: save folder + its safe, fitted title + "/".
 QString subCategoryFolder(const QString &savePath, const QString &title);
 

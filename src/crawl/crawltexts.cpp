@@ -21,6 +21,45 @@ QString phaseDownloadText() { return prefixed(u"正在下载资源..."); }
 QString cancelledText() { return prefixed(u"下载任务取消."); }
 QString finishedText() { return prefixed(u"下载任务已全部完成."); }
 
+QString walkEndedText(int pages)
+{
+    return prefixed(u"连续%1个列表页面无法加载或没有新资源, 停止获取资源网址清单.").arg(pages);
+}
+
+QString nothingFoundText(const QString &reason)
+{
+    return prefixed(u"没有找到任何资源: ") + reason;
+}
+
+QString categoryPageFailedReason(const QString &why)
+{
+    QString reason = QStringLiteral(u"类别页面无法加载");
+    if (!why.isEmpty())
+        reason += QStringLiteral(" (") + why + QLatin1Char(')');
+    return reason;
+}
+
+QString noTotalReason() { return QStringLiteral(u"类别页面中没有资源总数"); }
+
+QString badTotalReason(const QString &total)
+{
+    // A page may put anything between the marker and the next "<": show only its start.
+    constexpr qsizetype kShown = 32;
+    return QStringLiteral(u"资源总数无效: ") + (total.size() > kShown ? total.left(kShown) + QStringLiteral("...") : total);
+}
+
+QString noResourceLinksReason() { return QStringLiteral(u"列表页面中没有资源链接"); }
+
+QString saveFolderBusyMessage(const QString &folder)
+{
+    return QStringLiteral(u"保存目录正被另一个下载任务使用: ") + folder;
+}
+
+QString saveFolderLockFailedMessage(const QString &folder, const QString &why)
+{
+    return QStringLiteral(u"无法使用保存目录: ") + folder + QStringLiteral(" (") + why + QLatin1Char(')');
+}
+
 QString emptySaveFolderMessage() { return QStringLiteral(u"下载地址不能为空!"); }
 QString emptyCategoryMessage() { return QStringLiteral(u"请选择下载类别!"); }
 QString messageTitle() { return QStringLiteral(u"错误提示"); }
@@ -108,6 +147,17 @@ QString progressText(double dbFileSize, double dbFinished, double dbSpeed)
 QString overallText(qint64 n, qint64 max)
 {
     return QString::number(n) + QLatin1Char('/') + QString::number(max);
+}
+
+QString terminalSafe(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            c = QChar::ReplacementCharacter;
+    }
+    return safe;
 }
 
 QString logLine(const QTime &time, const QString &name, const QString &result)

@@ -19,6 +19,21 @@ QString phaseDownloadText();   // 状态栏: 正在下载资源...
 QString cancelledText();       // 状态栏: 下载任务取消.
 QString finishedText();        // 状态栏: 下载任务已全部完成.
 
+// The listing walk ended early: this many listing pages in a row failed to load or added no
+// new resource.
+QString walkEndedText(int pages);
+// A crawl that collected no resource ends with this status instead of finishedText(): why
+// nothing was found, one of the reasons below.
+QString nothingFoundText(const QString &reason);
+QString categoryPageFailedReason(const QString &why); // the category page could not be loaded
+QString noTotalReason();                               // the category page announces no total
+QString badTotalReason(const QString &total);          // the total is negative or not a number
+QString noResourceLinksReason();                       // the listing pages link no resource
+
+// Start refuses a save folder that another run is using, or that cannot be locked.
+QString saveFolderBusyMessage(const QString &folder);
+QString saveFolderLockFailedMessage(const QString &folder, const QString &why);
+
 // Validation messages of Start, shown in a message box titled messageTitle().
 QString emptySaveFolderMessage(); // 下载地址不能为空!
 QString emptyCategoryMessage();   // 请选择下载类别!
@@ -53,6 +68,11 @@ QString progressText(double dbFileSize, double dbFinished, double dbSpeed);
 
 // Overall bar text: "n/N".
 QString overallText(qint64 n, qint64 max);
+
+// Site text made safe to print on a terminal: every control character (C0, DEL, C1) and the
+// Unicode line and paragraph separators become U+FFFD, so a text never moves the cursor,
+// sends a terminal command or spans lines.
+QString terminalSafe(const QString &text);
 
 // "[HH:MM:SS]" + name + " " + result (no blank after "]").
 QString logLine(const QTime &time, const QString &name, const QString &result);

@@ -352,8 +352,14 @@ bool WininetDown::DownloadToFile()
     if (m_maxFileSize > 0 && length > m_maxFileSize)
         return refuseBound(Bound::FileSize);
 
-    // The target is looked for under its normalised name, where the body would be saved.
-    if (!WininetDowns::MakeDirForPath(m_filename))
+    // The target is looked for under its normalised name, where the body would be saved. A
+    // target is always a file: only its folder is made ready, also for a name without a dot,
+    // which MakeDirForPath would take for a folder.
+    const qsizetype cut = qMax(m_filename.lastIndexOf(QLatin1Char('/')), m_filename.lastIndexOf(QLatin1Char('\\')));
+    QString targetFolder = m_filename.left(cut + 1);
+    const bool folderReady = WininetDowns::MakeDirForPath(targetFolder);
+    m_filename = targetFolder + m_filename.mid(cut + 1).remove(QChar(0));
+    if (!folderReady)
         return refuse(6);
     const QFileInfo existing(m_filename);
     if (!m_reDown && existing.isFile() && existing.size() == qint64(announced))

@@ -113,6 +113,7 @@ void WebBrowser::load()
     net::HttpRequest *const outerRequest = m_request;
     m_loadingGeneration = generation;
     m_loadBound = net::Bound::None;
+    m_loadError.clear();
     const QString url = m_pending;
 
     net::HttpRequest request(*m_session);
@@ -241,6 +242,7 @@ void WebBrowser::complete(std::unique_ptr<HtmlDocument> document, bool failed)
 
 std::string WebBrowser::errorPage(const QString &url, const QString &reason)
 {
+    m_loadError = reason;
     return (QStringLiteral(u"<!DOCTYPE html><html><head><title>无法显示网页</title></head><body>"
                            u"<h1>无法显示网页</h1><p>")
             + url.toHtmlEscaped() + QStringLiteral("</p><p>") + reason.toHtmlEscaped()

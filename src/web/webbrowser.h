@@ -76,6 +76,8 @@ public:
     bool parsing() const { return m_parsing; }
     // The bound that ended the last load; None when none did.
     net::Bound loadBound() const { return m_loadBound; }
+    // Why the last load failed ("HTTP 404", a connection error, ...); empty when it did not.
+    QString loadError() const { return m_loadError; }
 
 signals:
     // Raised once per load when it has completed, with the address that was navigated to.
@@ -87,7 +89,7 @@ private:
     std::string readPage(net::HttpRequest &request, const QString &url, bool *failed);
     std::unique_ptr<HtmlDocument> parse(std::string utf8, const QString &url, quint64 generation);
     void complete(std::unique_ptr<HtmlDocument> document, bool failed);
-    static std::string errorPage(const QString &url, const QString &reason);
+    std::string errorPage(const QString &url, const QString &reason);
 
     std::unique_ptr<net::HttpSession> m_session;
     net::HttpRequest *m_request = nullptr; // the request being read, owned by its load()
@@ -102,6 +104,7 @@ private:
     bool m_stopRequested = false;
     bool m_loadFailed = false;
     net::Bound m_loadBound = net::Bound::None;
+    QString m_loadError;
     bool m_parsing = false;
     qint64 m_maxPageBytes = net::kMaxPageBytes;
     int m_deadlineMs = net::kPageLoadDeadlineMs;

@@ -1,6 +1,9 @@
 #include "demoserver.h"
 #include "sitemodel.h"
 #include "support/demositetest.h"
+#include "support/localsite.h"
+#include "crawl/crawltexts.h"
+#include "crawl/savefolderlock.h"
 #include "support/testsupport.h"
 
 #include <httplib.h>
@@ -27,6 +30,8 @@ namespace {
 using testsupport::filesUnder;
 using testsupport::holdsBytes;
 using testsupport::holdsSiteBytes;
+using testsupport::LocalSite;
+using testsupport::linkPair;
 using testsupport::q;
 
 struct BatchRun
@@ -189,86 +194,135 @@ TEST_F(BatchTest, AnUnreachableSiteIsNoSuccess)
     gone.stop();
     const BatchRun run = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/x/"), "--site", root});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.contains(QStringLiteral(u"状态栏: 下载任务已全部完成.\n")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("the category page could not be loaded from ") + root));
+    EXPECT_FALSE(run.out.contains(QStringLiteral(u"下载任务已全部完成.")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral(u"\n状态栏: 没有找到任何资源: 类别页面无法加载 ("))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("nothing found at ") + root)) << run.out.toStdString();
 }
 
-TEST_F(BatchTest, CtrlCStopsTheCrawlLikeTheStopButton)
+TEST_F(BatchTest, ACategoryWithoutResourcesIsNoSuccess)
+{
+    LocalSite site(LocalSite::pages([](const std::string &, const QString &) -> QString {
+        return QStringLiteral(u"<p>总数：-5</p>");
+    }));
+    const BatchRun run = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/x/"), "--site", site.root()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(u"\n状态栏: 没有找到任何资源: 资源总数无效: -5\n"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral(u"下载任务已全部完成.")));
+}
+
+TEST_F(BatchTest, ASaveFolderInUseIsRefused)
+{
+    startSite();
+    const QString save = m_dir.path() + QStringLiteral("/busy/");
+    crawl::SaveFolderLock lock;
+    ASSERT_EQ(lock.acquire(save), crawl::SaveFolderLock::Result::Locked);
+    const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", m_root});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(crawl::saveFolderBusyMessage(save))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(crawl::phaseCategoriesText()));
+    EXPECT_EQ(filesUnder(save), QStringList{crawl::SaveFolderLock::fileName()});
+}
+
+TEST_F(BatchTest, MaxFileSizeCapsEveryDownload)
+{
+    for (const char *value : {"", "k", "2x", "-1", "1.5M", "99999999999G"}) {
+        const BatchRun run = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/u/"),
+                                       "--max-filesize", value});
+        EXPECT_EQ(run.exitCode, 2) << value;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--max-filesize"))) << value;
+    }
+    EXPECT_TRUE(runBatch({"--help"}).out.contains(QStringLiteral("--max-filesize SIZE")));
+
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{3, 1, true, {}};
+    startSite(settings);
+    // Packages of a few kilobytes pass a cap of 1M and fail one of 1k, with no file.
+    for (const char *cap : {"1M", "1k"}) {
+        const QString save = m_dir.path() + QStringLiteral("/cap") + QLatin1String(cap) + QLatin1Char('/');
+        const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", m_root, "--max-filesize", cap});
+        QStringList packages;
+        for (const QString &f : filesUnder(save)) {
+            if (f.endsWith(QLatin1String(".rar")))
+                packages << f;
+        }
+        if (QLatin1String(cap) == QLatin1String("1M")) {
+            EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+            EXPECT_EQ(packages.size(), 3);
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out.count(QStringLiteral(u" 资源下载失败!")), 3) << run.out.toStdString();
+            EXPECT_TRUE(packages.isEmpty());
+        }
+    }
+}
+
+TEST_F(BatchTest, SiteTextNeverDrivesTheTerminal)
+{
+    // Titles with escape sequences (colour, window title, OSC 52 clipboard, reset), C1
+    // controls, DEL and line breaks that would forge log lines.
+    const QString evil = QStringLiteral(u"t&#27;[31mred&#27;]0;title&#7;&#27;]52;c;aGk=&#7;&#27;c&#155;2J&#127;x&#13;&#10;"
+                                        "[00:00:00]forged 资源下载成功!")
+        + QChar(0x9b) + QStringLiteral("2J") + QChar(0x85) + QStringLiteral("next"); // raw C1: CSI, NEL
+    LocalSite site(LocalSite::pages([&](const std::string &path, const QString &root) -> QString {
+        if (path == "/Code/VB/") {
+            return QStringLiteral(u"<a href=\"/Code/VB/s/\" title=\"sub&#27;[2J&#10;x\">s</a><p>总数：1&#27;[5m</p>")
+                + QStringLiteral("<a href=\"/Code/VB/s/1.html\" title=\"x\">x</a><a href=\"/Code/VB/s/1.html\" title=\"%1\">x</a>").arg(evil);
+        }
+        if (path == "/Code/VB/s/1.html")
+            return QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1/p/1\">d</a>").arg(root);
+        return QString();
+    }));
+    const BatchRun run = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/t/"), "--site", site.root()});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    const QByteArray bytes = run.out.toUtf8();
+    for (const char c : bytes)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
+    for (const QChar c : run.out)
+        EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0x9f) << int(c.unicode());
+    // One line per log entry: the forged one stays inside the real line.
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral(u"资源下载成功!")).size(), 1);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QLatin1String("[00:00:00]forged"))) << line.toStdString();
+}
+
+TEST_F(BatchTest, CtrlCHangUpAndTerminateStopTheCrawlLikeTheStopButton)
 {
     demosite::SiteSettings settings;
     settings.categories["VB"] = demosite::CategorySettings{12, 2, true, {{1, demosite::Fault::SlowPackage}}};
     startSite(settings);
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(TARVO_BATCH),
-                  {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb/"), "--site", m_root});
-    ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains(QStringLiteral(u"No.2 开始接收数据...").toUtf8()) && clock.elapsed() < 20000) {
-        process.waitForReadyRead(100);
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(TARVO_BATCH),
+                      {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb%1/").arg(signal), "--site", m_root});
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(QStringLiteral(u"No.2 开始接收数据...").toUtf8()) && clock.elapsed() < 20000) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
+        ASSERT_TRUE(process.waitForFinished(10000));
         out += process.readAllStandardOutput();
+        const QString text = QString::fromUtf8(out);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: 下载任务取消.\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: No.2 下载被中止...\n")));
+        EXPECT_EQ(text.count(QStringLiteral(u" 资源下载失败!\n")), 1);
+        EXPECT_FALSE(text.contains(QStringLiteral(u"下载任务已全部完成.")));
+        EXPECT_FALSE(text.contains(QStringLiteral(u"总进度: 3/12")));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     }
-    ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
-    ASSERT_TRUE(process.waitForFinished(10000));
-    out += process.readAllStandardOutput();
-    const QString text = QString::fromUtf8(out);
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: 下载任务取消.\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral(u"状态栏: No.2 下载被中止...\n")));
-    EXPECT_EQ(text.count(QStringLiteral(u" 资源下载失败!\n")), 1);
-    EXPECT_FALSE(text.contains(QStringLiteral(u"下载任务已全部完成.")));
-    EXPECT_FALSE(text.contains(QStringLiteral(u"总进度: 3/12")));
 }
-
-// A small site of the test's own: pages come from a function of the path (an empty text
-// serves a few bytes as a file instead), in UTF-8.
-class LocalSite
-{
-public:
-    using Pages = std::function<QString(const std::string &path, const QString &root)>;
-
-    explicit LocalSite(Pages pages) : m_pages(std::move(pages))
-    {
-        m_server.set_tcp_nodelay(true);
-        m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-            const QString page = m_pages(request.path, root());
-            if (page.isEmpty())
-                response.set_content("bytes of " + request.path, "application/octet-stream");
-            else
-                response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~LocalSite()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-
-private:
-    Pages m_pages;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
 
 bool endsWith(const std::string &text, const char *end)
 {
     const size_t n = std::strlen(end);
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
-// Two resources linked twice in a row each.
-QString linkPair(const QString &href, const QString &title)
-{
-    return QStringLiteral("<a href=\"%1\" title=\"x\">x</a><a href=\"%1\" title=\"%2\">x</a>\n")
-        .arg(href, title.toHtmlEscaped());
 }
 
 TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
@@ -277,7 +331,7 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
     // addresses whose last four characters hold separators, and a title longer than a file
     // name may be.
     const QString longTitle = QString(100, QChar(u'长')) + QStringLiteral(" v1");
-    LocalSite site([&](const std::string &path, const QString &root) -> QString {
+    LocalSite site(LocalSite::pages([&](const std::string &path, const QString &root) -> QString {
         if (path == "/Code/VB/") {
             return QStringLiteral(u"<a href=\"/Code/VB/up/\" title=\"..\">up</a>"
                                   u"<a href=\"/Code/VB/out/\" title=\"../../escaped\">out</a><p>总数：3</p>\n")
@@ -293,7 +347,7 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
                 .arg(root).arg(QLatin1Char(n)).arg(QLatin1String(images[n - '1']));
         }
         return QString();
-    });
+    }));
     const QString save = m_dir.path() + QStringLiteral("/inner/save");
     ASSERT_TRUE(QDir().mkpath(save));
     const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", site.root()});
@@ -328,7 +382,7 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
 TEST_F(BatchTest, MoreResourcesThanSixteenBitsCountAreCollectedWhole)
 {
     constexpr int kResources = 32770;
-    LocalSite site([&](const std::string &path, const QString &) -> QString {
+    LocalSite site(LocalSite::pages([&](const std::string &path, const QString &) -> QString {
         int page = 0;
         if (path == "/Code/VB/")
             page = 1;
@@ -338,7 +392,7 @@ TEST_F(BatchTest, MoreResourcesThanSixteenBitsCountAreCollectedWhole)
         for (int i = (page - 1) * 10; i < std::min(page * 10, kResources); ++i)
             html += linkPair(QStringLiteral("/Code/VB/s/%1.html").arg(i), QStringLiteral("r%1").arg(i));
         return html;
-    });
+    }));
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(QStringLiteral(TARVO_BATCH),

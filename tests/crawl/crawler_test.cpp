@@ -1,12 +1,14 @@
 #include "crawl/crawler.h"
 #include "crawl/crawlrules.h"
 #include "crawl/crawltexts.h"
+#include "crawl/savefolderlock.h"
 #include "web/webbrowser.h"
 
 #include "demoserver.h"
 #include "recordingview.h"
 #include "sitemodel.h"
 #include "support/demositetest.h"
+#include "support/localsite.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -15,7 +17,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <map>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -197,12 +203,18 @@ TEST_F(CrawlerTest, FlawedResourcesFollowTheRules)
     for (const QString &l : m_view.list(CrawlList::NG, 0))
         failures << l.mid(10);
     QStringList expectedFailures;
-    std::map<QString, std::string> files; // path -> content; a later resource of the same name replaces the file
+    std::map<QString, std::string> files; // path -> content
+    std::map<QString, int> owners;        // base path -> resource id: another resource's gets " (2)"
     for (const auto &r : m_model->resources("PHP")) {
         for (const auto &collected : r.collectedTitles) {
             QString name = q(collected);
             crawl::ValidFileName(name);
-            const QString base = m_view.savePath + QLatin1Char('/') + expectedFolder(r, "PHP") + name;
+            QString base = m_view.savePath + QLatin1Char('/') + expectedFolder(r, "PHP") + name;
+            if (owners.emplace(base, r.id).first->second != r.id) {
+                EXPECT_EQ(r.fault, demosite::Fault::DuplicateTitle);
+                base += QStringLiteral(" (2)");
+                name += QStringLiteral(" (2).rar"); // the log line shows the name used
+            }
             using F = demosite::Fault;
             if (r.fault == F::NoDownloadLink || r.fault == F::MissingPackage)
                 expectedFailures << name + QStringLiteral(u" 资源下载失败!");
@@ -375,6 +387,290 @@ TEST_F(CrawlerTest, SiteRootFromArgumentsAndEnvironment)
     EXPECT_EQ(Crawler::siteRootFromArguments({"p"}), QStringLiteral("http://env:3"));
     EXPECT_EQ(Crawler::siteRootFromArguments({"p", "--site", "http://h:1"}), QStringLiteral("http://h:1"));
     qunsetenv("TARVO_SITE");
+}
+
+// A crawl against a small hostile site of the test's own.
+class HostileSiteTest : public ::testing::Test
+{
+protected:
+    void crawl(testsupport::LocalSite &site)
+    {
+        m_crawler = std::make_unique<Crawler>(m_view, site.root());
+        m_crawler->Start();
+    }
+    QStringList requested()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_requested;
+    }
+    void record(const httplib::Request &request)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_requested << q(request.path);
+        if (request.has_header("Accept-Encoding"))
+            m_acceptEncoding = true;
+    }
+
+    // Without a dot anywhere in the path: a target without an ending is then easily taken
+    // for a folder.
+    QTemporaryDir m_dir;
+    RecordingView m_view;
+    std::unique_ptr<Crawler> m_crawler;
+    QMutex m_mutex;
+    QStringList m_requested;
+    bool m_acceptEncoding = false;
+};
+
+// The category page of VB with a total and these resources (linked twice each).
+QString categoryPage(const QString &total, const QString &links)
+{
+    return QStringLiteral(u"<a href=\"/Code/VB/s/\" title=\"sub\">sub</a><p>总数：%1</p>").arg(total) + links;
+}
+
+// A resource page with its package link and its image.
+QString resourcePage(const QString &root, const QString &package, const QString &image)
+{
+    return QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1%2\">d</a>"
+                          "<img id=\"SoftimgID\" src=\"%3\">")
+        .arg(root, package, image);
+}
+
+TEST_F(HostileSiteTest, AnEndlessTotalEndsTheWalkAfterFiveFruitlessListingPages)
+{
+    // Listing pages beyond the first fail to load, or repeat the first page's resources.
+    for (const bool repeat : {false, true}) {
+        m_requested.clear();
+        m_view.statuses.clear();
+        m_view.savePath = m_dir.path() + (repeat ? QStringLiteral("/repeat/") : QStringLiteral("/missing/"));
+        const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+        testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &root) {
+            record(request);
+            const std::string &path = request.path;
+            QString page;
+            if (path == "/Code/VB/")
+                page = categoryPage(QStringLiteral("99999999999"), links);
+            else if (path.find("index_") != std::string::npos && repeat)
+                page = links;
+            else if (path == "/Code/VB/s/1.html")
+                page = resourcePage(root, QStringLiteral("/p/1"), QStringLiteral("/i/1.gif"));
+            if (path.find("index_") != std::string::npos && !repeat)
+                response.status = 404;
+            else if (page.isEmpty())
+                response.set_content("bytes", "application/octet-stream");
+            else
+                response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
+        });
+        crawl(site);
+        EXPECT_EQ(m_crawler->lastOutcome(), Crawler::Outcome::Finished) << repeat;
+        QStringList listing;
+        for (const QString &path : requested()) {
+            if (path.contains(QLatin1String("index_")))
+                listing << path;
+        }
+        EXPECT_EQ(listing, (QStringList{"/Code/VB/index_2.html", "/Code/VB/index_3.html", "/Code/VB/index_4.html",
+                                        "/Code/VB/index_5.html", "/Code/VB/index_6.html"}));
+        EXPECT_TRUE(m_view.statuses.contains(crawl::walkEndedText(5))) << m_view.statuses.join('\n').toStdString();
+        EXPECT_EQ(m_view.status(), crawl::finishedText());
+        EXPECT_EQ(m_crawler->failed(), 0);
+        EXPECT_TRUE(QFileInfo(m_view.savePath + QStringLiteral("sub/one.rar")).isFile());
+    }
+}
+
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(HostileSiteTest, ACategoryThatYieldsNothingIsNoFinishedTask)
+{
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+    const QByteArray good = ("<html><body>" + categoryPage(QStringLiteral("1"), links) + "</body></html>").toUtf8();
+    QByteArray garbage(4096, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *encoding;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"garbage", 200, garbage, nullptr, crawl::noTotalReason()},
+        {"gzip", 200, gzipped(good), "gzip", QString()}, // taken for an archive: no page
+        {"negative total", 200, ("<html><body>" + categoryPage(QStringLiteral("-5"), links) + "</body></html>").toUtf8(),
+         nullptr, crawl::badTotalReason(QStringLiteral("-5"))},
+        {"no resource links", 200, ("<html><body>" + categoryPage(QStringLiteral("3"), QString()) + "</body></html>").toUtf8(),
+         nullptr, crawl::noResourceLinksReason()},
+        {"missing", 404, "<html><body>gone</body></html>", nullptr, QString()},
+    };
+    for (const Case &c : cases) {
+        m_view.statuses.clear();
+        m_view.savePath = m_dir.path() + QLatin1Char('/') + QString::fromUtf8(c.name).replace(' ', '_') + QLatin1Char('/');
+        testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &) {
+            record(request);
+            response.status = request.path == "/Code/VB/" ? c.status : 404;
+            if (c.encoding)
+                response.set_header("Content-Encoding", c.encoding);
+            response.set_content(c.body.toStdString(), "text/html");
+        });
+        crawl(site);
+        EXPECT_EQ(m_crawler->lastOutcome(), Crawler::Outcome::NothingFound) << c.name;
+        EXPECT_FALSE(m_view.statuses.contains(crawl::finishedText())) << c.name;
+        EXPECT_TRUE(m_view.status().startsWith(crawl::nothingFoundText(QString()))) << c.name;
+        if (c.reason.isEmpty())
+            EXPECT_TRUE(m_view.status().contains(crawl::categoryPageFailedReason(QString()))) << c.name;
+        else
+            EXPECT_EQ(m_view.status(), crawl::nothingFoundText(c.reason)) << c.name;
+        EXPECT_EQ(m_crawler->nothingFoundReason().isEmpty(), false);
+        EXPECT_EQ(m_crawler->succeeded() + m_crawler->failed(), 0);
+        EXPECT_TRUE(m_view.startEnabled && !m_view.stopEnabled) << c.name;
+    }
+    // Bodies are taken as they come: never asked for compressed, never decompressed.
+    EXPECT_FALSE(m_acceptEncoding);
+}
+
+TEST_F(HostileSiteTest, DistinctResourcesNeverShareAFile)
+{
+    const QString longA = QString(300, QChar(u'长')) + QStringLiteral("A");
+    const QString longB = QString(300, QChar(u'长')) + QStringLiteral("B");
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("a/b"))
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/2.html"), QStringLiteral("a:b"))
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/3.html"), QStringLiteral("a?b"))
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("a/b")) // the same resource again
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/4.html"), longA)
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/5.html"), longB)
+        + testsupport::linkPair(QStringLiteral("/Code/VB/s/6.html"), QStringLiteral("pic"));
+    testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &root) {
+        const std::string &path = request.path;
+        QString page;
+        if (path == "/Code/VB/") {
+            page = categoryPage(QStringLiteral("7"), links);
+        } else if (path.rfind("/Code/VB/s/", 0) == 0) {
+            const QString n = q(path.substr(11, 1));
+            // Resource 6's image address ends in ".rar", as its package's file does.
+            const QString image = n == QLatin1String("6") ? QStringLiteral("/i/6.rar") : QStringLiteral("/i/%1.gif").arg(n);
+            page = resourcePage(root, QStringLiteral("/p/") + n, image);
+        }
+        if (page.isEmpty())
+            response.set_content("file " + path, "application/octet-stream");
+        else
+            response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html; charset=utf-8");
+    });
+    m_view.savePath = m_dir.path() + QStringLiteral("/save/");
+    crawl(site);
+    ASSERT_EQ(m_crawler->lastOutcome(), Crawler::Outcome::Finished);
+    EXPECT_EQ(m_crawler->failed(), 0);
+
+    const QString dir = m_view.savePath + QStringLiteral("sub/");
+    const struct { const char *file; const char *content; } expected[] = {
+        {"a_b.rar", "file /p/1"},     {"a_b.gif", "file /i/1.gif"},
+        {"a_b (2).rar", "file /p/2"}, {"a_b (2).gif", "file /i/2.gif"},
+        {"a_b (3).rar", "file /p/3"}, {"a_b (3).gif", "file /i/3.gif"},
+        {"pic.rar", "file /p/6"},     {"pic (2).rar", "file /i/6.rar"},
+    };
+    for (const auto &e : expected)
+        EXPECT_TRUE(holdsBytes(dir + QString::fromUtf8(e.file), e.content)) << e.file;
+    // The two long titles cut to one name: each keeps its own file.
+    QStringList longNames;
+    for (const QString &f : filesUnder(dir)) {
+        if (f.startsWith(QChar(u'长')))
+            longNames << f;
+    }
+    ASSERT_EQ(longNames.size(), 4) << longNames.join('\n').toStdString();
+    EXPECT_TRUE(holdsBytes(dir + crawl::numberedFileName(longA, QStringLiteral(".rar"), 1), "file /p/4"));
+    EXPECT_TRUE(holdsBytes(dir + crawl::numberedFileName(longB, QStringLiteral(".rar"), 2), "file /p/5"));
+    EXPECT_TRUE(holdsBytes(dir + crawl::numberedFileName(longB, QStringLiteral(".gif"), 2), "file /i/5.gif"));
+    EXPECT_EQ(filesUnder(dir).size(), int(std::size(expected)) + 4);
+
+    // Each log line names the file used when it is not the title's own.
+    const QStringList ok = m_view.list(CrawlList::OK, 0);
+    const auto logged = [&](const QString &text) {
+        return std::any_of(ok.begin(), ok.end(), [&](const QString &line) { return line.mid(10) == text; });
+    };
+    EXPECT_TRUE(logged(QStringLiteral(u"a_b 资源下载成功!")));
+    EXPECT_TRUE(logged(QStringLiteral(u"a_b (2).rar 资源下载成功!")));
+    EXPECT_TRUE(logged(QStringLiteral(u"a_b (3).gif 图片下载成功!")));
+    EXPECT_TRUE(logged(QStringLiteral(u"pic (2).rar 图片下载成功!")));
+}
+
+TEST_F(HostileSiteTest, ATargetWithoutAnEndingIsAFileNotAFolder)
+{
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("abc"));
+    testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &root) {
+        if (request.path == "/Code/VB/")
+            response.set_content(("<html><body>" + categoryPage(QStringLiteral("1"), links) + "</body></html>").toStdString(), "text/html");
+        else if (request.path == "/Code/VB/s/1.html")
+            response.set_content(("<html><body>" + resourcePage(root, QStringLiteral("/p/1"), QStringLiteral("/pic.asp?id=12"))
+                                  + "</body></html>").toStdString(), "text/html");
+        else
+            response.set_content("picture", "image/gif");
+    });
+    ASSERT_FALSE(m_dir.path().contains(QLatin1Char('.')));
+    m_view.savePath = m_dir.path() + QStringLiteral("/save/");
+    crawl(site);
+    EXPECT_EQ(m_crawler->failed(), 0);
+    EXPECT_TRUE(QFileInfo(m_view.savePath + QStringLiteral("sub/abcd=12")).isFile());
+    EXPECT_TRUE(holdsBytes(m_view.savePath + QStringLiteral("sub/abcd=12"), "picture"));
+}
+
+TEST_F(HostileSiteTest, OneRunAtATimeUsesASaveFolder)
+{
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+    testsupport::LocalSite site(testsupport::LocalSite::pages([&](const std::string &path, const QString &root) -> QString {
+        if (path == "/Code/VB/")
+            return categoryPage(QStringLiteral("1"), links);
+        if (path == "/Code/VB/s/1.html")
+            return resourcePage(root, QStringLiteral("/p/1"), QStringLiteral("/i/1.gif"));
+        return QString();
+    }));
+    m_view.savePath = m_dir.path() + QStringLiteral("/shared");
+    RecordingView second;
+    second.savePath = m_dir.path() + QStringLiteral("/shared/"); // the same folder, written otherwise
+    second.list(CrawlList::OK, 0) << QStringLiteral("kept");
+    Crawler other(second, site.root());
+    bool tried = false;
+    m_view.onPump = [&] {
+        if (!tried && m_view.status().contains(QLatin1String("No.1 "))) {
+            tried = true;
+            other.Start(); // a second run into the folder while the first one works in it
+        }
+    };
+    crawl(site);
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(m_crawler->lastOutcome(), Crawler::Outcome::Finished);
+    EXPECT_EQ(other.lastOutcome(), Crawler::Outcome::Refused);
+    EXPECT_EQ(second.messages, QStringList{crawl::messageTitle() + QLatin1Char('|') + crawl::saveFolderBusyMessage(second.savePath)});
+    EXPECT_TRUE(second.statuses.isEmpty());
+    EXPECT_EQ(second.list(CrawlList::OK, 0), QStringList{QStringLiteral("kept")});
+
+    // Once the first run is over the folder is free again, and no lock file stays behind.
+    other.Start();
+    EXPECT_EQ(other.lastOutcome(), Crawler::Outcome::Finished);
+    EXPECT_FALSE(QFileInfo::exists(second.savePath + crawl::SaveFolderLock::fileName()));
+
+    // A lock file planted as a link is never followed: the run refuses the folder.
+    const QString planted = m_dir.path() + QStringLiteral("/planted/");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_TRUE(QFile::link(m_dir.path() + QStringLiteral("/elsewhere"), planted + crawl::SaveFolderLock::fileName()));
+    second.messages.clear();
+    second.savePath = planted;
+    other.Start();
+    EXPECT_EQ(other.lastOutcome(), Crawler::Outcome::Refused);
+    ASSERT_EQ(second.messages.size(), 1);
+    EXPECT_TRUE(second.messages[0].contains(planted));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/elsewhere")));
 }
 
 } // namespace

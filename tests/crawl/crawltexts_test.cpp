@@ -123,3 +123,18 @@ TEST(CrawlTexts, ValidFileName)
 }
 
 } // namespace
+
+TEST(CrawlTexts, TerminalSafeReplacesEveryControlCharacter)
+{
+    const QChar r = QChar::ReplacementCharacter;
+    struct Case { QString text; QString safe; };
+    const Case cases[] = {
+        {QStringLiteral(u"标题 v1.2 ~"), QStringLiteral(u"标题 v1.2 ~")},
+        {QStringLiteral("a\x1b[31mb"), QStringLiteral("a") + r + QStringLiteral("[31mb")},
+        {QStringLiteral("x\r\ny\tz"), QStringLiteral("x") + r + r + QStringLiteral("y") + r + QStringLiteral("z")},
+        {QString(QChar(0x7f)) + QChar(0x80) + QChar(0x9b) + QChar(0x9f) + QChar(0xa0), QString(4, r) + QChar(0xa0)},
+        {QString(QChar(0x2028)) + QChar(0x2029) + QChar(0), QString(3, r)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(terminalSafe(c.text), c.safe);
+}

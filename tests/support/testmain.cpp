@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef TARVO_TEST_FONTS
 #include "ui/gdi/fontsubstitutions.h"
+#endif
 
 // Every test program owns one QApplication, like the real programs: widget tests and
 // event-pumping engine tests then need no set-up of their own.
@@ -25,7 +27,9 @@ int main(int argc, char **argv)
     QTemporaryDir config(QStringLiteral(TARVO_TEST_CONFIG_DIR) + QStringLiteral("/run-XXXXXX"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
+#ifdef TARVO_TEST_FONTS
     gdi::registerFontSubstitutions();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
