@@ -49,10 +49,47 @@ bool pathMatches(const QByteArray &requestPath, const QByteArray &cookiePath)
 
 } // namespace
 
+// The multi handle of a thread: it owns libcurl's connection cache, so idle connections
+// outlive the requests and sessions that opened them.
+struct ConnectionPool
+{
+    ConnectionPool()
+        : multi(curl_multi_init())
+    {
+        if (multi)
+            curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    }
+    ~ConnectionPool()
+    {
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+    ConnectionPool(const ConnectionPool &) = delete;
+    ConnectionPool &operator=(const ConnectionPool &) = delete;
+
+    CURLM *multi;
+};
+
+namespace {
+
+std::shared_ptr<ConnectionPool> threadPool()
+{
+    // Held weakly: the pool (and its idle connections) goes with the thread's last session.
+    thread_local std::weak_ptr<ConnectionPool> current;
+    std::shared_ptr<ConnectionPool> pool = current.lock();
+    if (!pool) {
+        pool = std::make_shared<ConnectionPool>();
+        current = pool;
+    }
+    return pool;
+}
+
+} // namespace
+
 HttpSession::HttpSession()
 {
     initCurlOnce();
-    m_multi = curl_multi_init();
+    m_pool = threadPool();
     m_share = curl_share_init();
     if (m_share)
         curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
@@ -65,15 +102,13 @@ HttpSession::~HttpSession()
 {
     if (m_cookieHandle)
         curl_easy_cleanup(m_cookieHandle);
-    if (m_multi)
-        curl_multi_cleanup(m_multi);
     if (m_share)
         curl_share_cleanup(m_share);
 }
 
 bool HttpSession::isValid() const
 {
-    return m_multi && m_share && m_cookieHandle;
+    return multi() && m_share && m_cookieHandle;
 }
 
 bool HttpSession::setCookie(const QString &url, const QString &data)
@@ -205,14 +240,21 @@ void HttpSession::clearCookies()
         curl_easy_setopt(m_cookieHandle, CURLOPT_COOKIELIST, "ALL");
 }
 
+CURLM *HttpSession::multi() const
+{
+    return m_pool->multi;
+}
+
 void HttpSession::perform()
 {
-    if (!m_multi)
+    CURLM *const multi = this->multi();
+    if (!multi)
         return;
     int running = 0;
-    curl_multi_perform(m_multi, &running);
+    curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+    // Transfers of other sessions of the thread finish here too; each goes to its own request.
+    while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         char *owner = nullptr;
@@ -224,8 +266,8 @@ void HttpSession::perform()
 
 void HttpSession::poll(int timeoutMs)
 {
-    if (m_multi)
-        curl_multi_poll(m_multi, nullptr, 0, timeoutMs, nullptr);
+    if (CURLM *const multi = this->multi())
+        curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr);
 }
 
 } // namespace net

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QList>
 
+#include <memory>
+
 typedef void CURLM;
 typedef void CURLSH;
 typedef void CURL;
@@ -11,6 +13,9 @@ typedef void CURL;
 namespace net {
 
 class HttpRequest;
+struct ConnectionPool;
+
+inline constexpr long kMaxIdleConnections = 8;
 
 // One cookie as the session's store holds it.
 struct HttpCookie
@@ -25,13 +30,16 @@ struct HttpCookie
 };
 
 // The shared state of a series of HTTP transfers: the cookie store (per address, filled by
-// Set-Cookie answers and by setCookie) and the libcurl multi handle that drives every
-// HttpRequest made on this session, so connections may be reused between requests.
+// Set-Cookie answers and by setCookie) and the connection pool that drives every HttpRequest.
 //
 // Contract:
 // - Not thread-safe: create, use and destroy it on one thread, like its requests.
 // - Every HttpRequest made on a session must be destroyed before the session.
 // - Cookies live as long as the session; they are never written to disk.
+// - Connections are pooled for the thread, not the session: every session of a thread drives
+//   its transfers through one libcurl multi handle, so an idle kept-alive connection serves
+//   the next request to its host whichever session makes it. The pool lives while any
+//   session of the thread does, and keeps at most kMaxIdleConnections idle connections.
 class HttpSession
 {
 public:
@@ -61,7 +69,7 @@ public:
     void clearCookies();
 
     // Plumbing for HttpRequest.
-    CURLM *multi() const { return m_multi; }
+    CURLM *multi() const;
     CURLSH *share() const { return m_share; }
     // Runs libcurl's transfers once and hands finished transfers to their requests.
     void perform();
@@ -71,7 +79,7 @@ public:
 private:
     QList<HttpCookie> allCookies() const;
 
-    CURLM *m_multi = nullptr;
+    std::shared_ptr<ConnectionPool> m_pool;
     CURLSH *m_share = nullptr;
     CURL *m_cookieHandle = nullptr; // reads and writes the shared cookie store
 };

@@ -123,6 +123,8 @@ bool WininetDown::Download()
     request->setUrl(address);
     request->setMethod(m_method.toUtf8());
     request->setHttp10(true);
+    // As the platform client asks: the connection then stays in the pool for the next request.
+    request->setHeader("Connection", "Keep-Alive");
     request->setUserAgent(m_userAgent.toUtf8());
     request->setConnectTimeout(m_connectTimeoutMs);
     request->setMinRate(m_minBodyRate, m_minBodyRateWindowMs);

@@ -42,7 +42,10 @@ class HttpRequest;
 // - Cookies are kept per address for the life of the object (Set-Cookie answers and the
 //   Cookie property), and sent with every matching request.
 // - Addresses are "http://" (port 80) or "https://" (port 443); requests are HTTP/1.0 and
-//   redirects are followed. Proxies come from the environment, and so does a CA bundle
+//   redirects are followed. Requests ask for keep-alive: a connection left idle by a complete
+//   transfer serves the next request to its host (see HttpSession), and a kept connection
+//   that the server closed before answering is retried once on a fresh one, so reuse never
+//   fails a transfer. Status 1 to 4 are raised for every transfer either way. Proxies come from the environment, and so does a CA bundle
 //   (CURL_CA_BUNDLE or SSL_CERT_FILE) that replaces the built-in one.
 class WininetDown : public QObject
 {

@@ -2,6 +2,7 @@
 #include "net/tempfile.h"
 
 #include "cannedserver.h"
+#include "keepaliveserver.h"
 #include "demoserver.h"
 #include "sharedsitetest.h"
 #include "support/testsupport.h"
@@ -16,8 +17,10 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using net::WininetDown;
 
@@ -862,6 +865,52 @@ TEST_F(Engine, StopWithNothingUnderWayIsHarmless)
     m_wd.bStop();
     EXPECT_FALSE(m_wd.Active());
     EXPECT_TRUE(rec.events.isEmpty());
+}
+
+const QStringList kWhole2500 = kOpened
+    + QStringList{"S5", "P1024/2500", "S5", "P2048/2500", "S5", "P2500/2500", "S6", "End1"};
+
+TEST_F(Engine, TransfersToOneHostShareAKeptConnectionAndEachRaisesEveryStatus)
+{
+    KeepAliveServer server(std::string(2500, 'k'));
+    const QString root = QString::fromStdString(server.root());
+    for (int i = 0; i < 3; ++i) {
+        Recorder rec(m_wd);
+        m_wd.setURL(root + QStringLiteral("/p%1").arg(i));
+        m_wd.setFilename(target());
+        EXPECT_TRUE(m_wd.DownloadToFile()) << i;
+        EXPECT_EQ(rec.events, kWhole2500) << i;
+        QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+    }
+    // Another transfer object of the process draws from the same pool.
+    WininetDown other;
+    other.setPump([] {});
+    other.setURL(root + QStringLiteral("/other"));
+    EXPECT_EQ(other.DownLoadToText().size(), 2500);
+    EXPECT_EQ(server.answers(), 4);
+    EXPECT_EQ(server.connections(), 1);
+    const std::string request = server.lastRequest() + "\r\n";
+    EXPECT_EQ(request.rfind("GET /other HTTP/1.0\r\n", 0), 0u) << request;
+    EXPECT_NE(request.find("\r\nConnection: Keep-Alive\r\n"), std::string::npos) << request;
+}
+
+TEST_F(Engine, AKeptConnectionTheServerClosedNeverFailsATransfer)
+{
+    for (const auto hangUp : {KeepAliveServer::HangUp::WhenIdle, KeepAliveServer::HangUp::OnNextRequest}) {
+        KeepAliveServer server(std::string(2500, 'k'), hangUp);
+        for (int i = 0; i < 3; ++i) {
+            Recorder rec(m_wd);
+            m_wd.setURL(QString::fromStdString(server.root()) + QStringLiteral("/p%1").arg(i));
+            m_wd.setFilename(target());
+            EXPECT_TRUE(m_wd.DownloadToFile()) << int(hangUp) << " " << i;
+            EXPECT_EQ(rec.events, kWhole2500) << int(hangUp) << " " << i;
+            QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
+            if (hangUp == KeepAliveServer::HangUp::WhenIdle) // the server hangs up meanwhile
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(server.answers(), 3);
+        EXPECT_EQ(server.connections(), 3);
+    }
 }
 
 TEST(WininetDownProperties, DefaultsAndParsedAddresses)
