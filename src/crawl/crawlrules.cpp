@@ -92,14 +92,25 @@ QString safeFolderName(const QString &title)
 
 QString fitFileName(const QString &base, const QString &ending)
 {
-    const qsizetype endingBytes = ending.toUtf8().size();
-    QString cut = base;
-    while (!cut.isEmpty() && cut.toUtf8().size() + endingBytes > kMaxNameBytes) {
-        cut.chop(1);
-        if (!cut.isEmpty() && cut.back().isHighSurrogate())
-            cut.chop(1);
+    // One pass over the base, counting the UTF-8 bytes of each whole character: a title may
+    // be megabytes long, and re-encoding it for every character cut would take quadratic time.
+    const qsizetype budget = kMaxNameBytes - ending.toUtf8().size();
+    qsizetype bytes = 0;
+    qsizetype keep = 0;
+    while (keep < base.size()) {
+        const char16_t c = base.at(keep).unicode();
+        qsizetype units = 1;
+        qsizetype size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3; // a lone surrogate is encoded as U+FFFD
+        if (QChar::isHighSurrogate(c) && keep + 1 < base.size() && base.at(keep + 1).isLowSurrogate()) {
+            units = 2;
+            size = 4;
+        }
+        if (bytes + size > budget)
+            break;
+        bytes += size;
+        keep += units;
     }
-    return cut + ending;
+    return base.left(keep) + ending;
 }
 
 QString numberedFileName(const QString &base, const QString &ending, qint64 n)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace crawl {
@@ -12,7 +13,7 @@ class FileNameClaims
 {
 public:
     // Forgets every claim (a new crawl).
-    void clear() { m_owners.clear(); }
+    void clear();
 
     // The path the download `owner` (the resource page address and which of its files) is
     // to write in folder: folder + base + ending when that is free or already this owner's,
@@ -21,7 +22,9 @@ public:
     QString claim(const QString &folder, const QString &base, const QString &ending, const QString &owner);
 
 private:
-    QHash<QString, QString> m_owners; // path -> owner
+    QSet<QString> m_taken;           // every path claimed
+    QHash<QString, QString> m_owned; // stem and owner -> the path claimed for them
+    QHash<QString, qint64> m_next;   // stem -> the first number that may still be free
 };
 
 } // namespace crawl

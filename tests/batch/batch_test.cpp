@@ -67,6 +67,22 @@ BatchRun runBatch(const QStringList &arguments, const QString &workingDirectory 
     return run;
 }
 
+// Starts tarvo-batch and reads its output until it holds the text (or 25 s have passed).
+QByteArray startUntil(QProcess &process, const QStringList &arguments, const QString &text)
+{
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(TARVO_BATCH), arguments);
+    process.waitForStarted();
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(text.toUtf8()) && clock.elapsed() < 25000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    return out;
+}
+
 class BatchTest : public testsupport::DemoSiteTest
 {
 protected:
@@ -294,17 +310,9 @@ TEST_F(BatchTest, CtrlCHangUpAndTerminateStopTheCrawlLikeTheStopButton)
     for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(QStringLiteral(TARVO_BATCH),
-                      {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb%1/").arg(signal), "--site", m_root});
-        ASSERT_TRUE(process.waitForStarted());
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains(QStringLiteral(u"No.2 开始接收数据...").toUtf8()) && clock.elapsed() < 20000) {
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-        }
+        QByteArray out = startUntil(process, {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb%1/").arg(signal),
+                                              "--site", m_root},
+                                    QStringLiteral(u"No.2 开始接收数据..."));
         ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
         ASSERT_TRUE(process.waitForFinished(10000));
         out += process.readAllStandardOutput();
@@ -393,19 +401,10 @@ TEST_F(BatchTest, MoreResourcesThanSixteenBitsCountAreCollectedWhole)
             html += linkPair(QStringLiteral("/Code/VB/s/%1.html").arg(i), QStringLiteral("r%1").arg(i));
         return html;
     }));
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(TARVO_BATCH),
-                  {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/big/"), "--site", site.root()});
-    ASSERT_TRUE(process.waitForStarted());
     // Stop as soon as the downloads begin: the walk and the counts are what matter here.
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains(QStringLiteral(u"总进度: 1/").toUtf8()) && clock.elapsed() < 25000) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
+    QProcess process;
+    QByteArray out = startUntil(process, {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/big/"), "--site", site.root()},
+                                QStringLiteral(u"总进度: 1/"));
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
     out += process.readAllStandardOutput();

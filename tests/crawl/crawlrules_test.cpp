@@ -150,6 +150,11 @@ TEST(CrawlFolders, LongNamesAreShortenedKeepingTheirEnding)
     EXPECT_EQ(cut, QString::fromUtf16(u"\U0001F600").repeated(61) + QStringLiteral(".jpg"));
 
     EXPECT_EQ(fitFileName(QStringLiteral("short"), QStringLiteral(".rar")), QStringLiteral("short.rar"));
+    // A title of megabytes is cut in one pass (cutting it a character at a time took hours),
+    // and lone surrogates count as the replacement character they are written as.
+    EXPECT_EQ(fitFileName(QString(4000000, QLatin1Char('x')), QStringLiteral(".rar")),
+              QString(246, QLatin1Char('x')) + QStringLiteral(".rar"));
+    EXPECT_LE(fitFileName(QString(300, QChar(0xd800)), QString()).toUtf8().size(), 250);
     const QString folder = subCategoryFolder(QStringLiteral("/s/"), QString(200, QChar(u'类')));
     EXPECT_LE(folder.mid(3).chopped(1).toUtf8().size(), 250);
 }
