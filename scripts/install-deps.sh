@@ -13,6 +13,7 @@ packages=(
   curl wget ca-certificates openssl
   xvfb xdotool x11-apps imagemagick
   time
+  clang libclang-rt-14-dev  # the fuzz targets: clang with its libFuzzer runtime
 )
 
 missing=()

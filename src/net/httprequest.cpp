@@ -341,8 +341,19 @@ QString HttpRequest::errorText() const
 
 QList<QPair<QByteArray, QByteArray>> HttpRequest::headers() const
 {
+    return parseHeaders(m_rawHeaders);
+}
+
+int HttpRequest::parseStatus(const QByteArray &statusLine)
+{
+    const QList<QByteArray> parts = statusLine.simplified().split(' ');
+    return parts.size() > 1 ? parts[1].toInt() : 0;
+}
+
+QList<QPair<QByteArray, QByteArray>> HttpRequest::parseHeaders(const QByteArray &raw)
+{
     QList<QPair<QByteArray, QByteArray>> result;
-    const QList<QByteArray> lines = m_rawHeaders.split('\n');
+    const QList<QByteArray> lines = raw.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const int colon = line.indexOf(':');
@@ -401,8 +412,7 @@ size_t HttpRequest::onHeader(char *data, size_t size, size_t count, void *self)
         request->m_rawHeaders = line;
         request->m_pendingLocation.clear();
         request->m_headersDone = false;
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        request->m_status = parts.size() > 1 ? parts[1].toInt() : 0;
+        request->m_status = parseStatus(line);
         return bytes;
     }
     request->m_rawHeaders += line;

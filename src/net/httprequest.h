@@ -115,6 +115,11 @@ public:
     QByteArray rawHeaders() const { return m_rawHeaders; }
     // The headers of the last response as name/value pairs in order (values trimmed).
     QList<QPair<QByteArray, QByteArray>> headers() const;
+    // The name/value pairs of a raw header block (a status line, then "Name: value" lines;
+    // values trimmed, lines without a name skipped), as headers() reads them.
+    static QList<QPair<QByteArray, QByteArray>> parseHeaders(const QByteArray &raw);
+    // The status code of a status line ("HTTP/1.1 200 OK" gives 200); 0 when there is none.
+    static int parseStatus(const QByteArray &statusLine);
     // First header of that name, compared without regard to case; empty when missing.
     QByteArray header(const QByteArray &name) const;
     // Content-Length of the last response, -1 when not announced.
