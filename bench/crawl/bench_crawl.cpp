@@ -1,9 +1,11 @@
 // The crawl against wget: tarvo-batch crawls one category of the demo site's large profile
 // (about 1500 resources on 151 listing pages of about 150 KB, packages of about 100 KB) while
 // `wget -q -i` fetches the same page and file addresses one after the other, in alternating
-// runs, each a process of its own so that its time and peak memory are its own. Prints the
-// median time ratio (tarvo-batch / wget), the time to read one listing page (decode, parse
-// and walk its links, the fetch excluded) and tarvo-batch's peak memory, each with its bar.
+// runs, each a process of its own so that its time and peak memory are its own. Two rows: the
+// site over loopback as it is, and the site in its latency mode (2 ms per new connection and per
+// request, a network's round trip). Prints each row's median time ratio (tarvo-batch / wget),
+// the time to read one listing page (decode, parse and walk its links, the fetch excluded) and
+// tarvo-batch's peak memory, each with its bar.
 //
 // Usage: bench_crawl [--runs N (3)] [--category NAME (VB)] [--dir FOLDER (beside the program)]
 
@@ -35,7 +37,9 @@ using bench::median;
 using bench::RunResult;
 using bench::runProcess;
 
-constexpr double kRatioBar = 1.2;
+constexpr double kLoopbackRatioBar = 1.2;
+constexpr double kLatencyRatioBar = 1.1;
+constexpr int kLatencyMs = 2;
 constexpr double kPageReadBarMs = 10.0;
 constexpr double kPeakBarMiB = 64.0;
 
@@ -75,31 +79,27 @@ int readListingPage(const QByteArray &bytes, const QByteArray &contentType, cons
     return collected;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Row
 {
-    QCoreApplication app(argc, argv);
-    int runs = 3;
-    std::string category = "VB";
-    QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-crawl");
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--category"))
-            category = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--dir"))
-            dir = QString::fromLocal8Bit(argv[i + 1]);
-    }
-    const std::string tarvoBatch = TARVO_BATCH;
+    double ratio = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
 
+// One row: the demo site with the given extra arguments, runs alternating runs of each side.
+Row runRow(const char *label, const std::vector<std::string> &siteArgs, const std::string &category, const QString &dir,
+           int runs, QByteArray *listingPage, QByteArray *contentType, QString *pageUrl)
+{
+    Row row;
     pid_t sitePid = 0;
-    const std::string root = bench::startSite(TARVO_DEMO_SITE, {"--profile", "large"}, &sitePid);
+    std::vector<std::string> args = {"--profile", "large"};
+    args.insert(args.end(), siteArgs.begin(), siteArgs.end());
+    const std::string root = bench::startSite(TARVO_DEMO_SITE, args, &sitePid);
     if (root.empty()) {
         std::fprintf(stderr, "bench_crawl: the demo site did not start\n");
-        return 1;
+        return row;
     }
-    std::printf("demo site (large profile) at %s, category %s\n", root.c_str(), category.c_str());
+    std::printf("\n%s: demo site (large profile) at %s, category %s\n", label, root.c_str(), category.c_str());
 
     // The peer's address list: every page and file the crawl fetches, in its order.
     QDir().mkpath(dir);
@@ -125,35 +125,68 @@ int main(int argc, char **argv)
     std::printf("%d addresses\n", addresses);
 
     std::vector<double> ratios;
-    long peakKiB = 0;
+    bool allExited = true;
     for (int run = 0; run < runs; ++run) {
         const QString tarvoDir = dir + QStringLiteral("/tarvo");
         const QString wgetDir = dir + QStringLiteral("/wget");
         QDir(tarvoDir).removeRecursively();
         QDir(wgetDir).removeRecursively();
         QDir().mkpath(wgetDir);
-        const RunResult tarvo = runProcess({tarvoBatch, "--category", category, "--save", tarvoDir.toStdString() + "/",
+        const RunResult tarvo = runProcess({TARVO_BATCH, "--category", category, "--save", tarvoDir.toStdString() + "/",
                                             "--site", root},
                                            bench::Output::Discard);
         const RunResult wget = runProcess({"wget", "-q", "-i", listFile.toStdString(), "-P", wgetDir.toStdString()},
                                           bench::Output::Discard);
-        peakKiB = std::max(peakKiB, tarvo.peakKiB);
+        allExited = allExited && tarvo.ok() && wget.ok();
+        row.peakKiB = std::max(row.peakKiB, tarvo.peakKiB);
         const double ratio = wget.seconds > 0 ? tarvo.seconds / wget.seconds : 0;
         ratios.push_back(ratio);
         std::printf("run %d: tarvo-batch %.2f s (exit %d, peak %.1f MiB), wget %.2f s (exit %d), ratio %.3f\n", run + 1,
                     tarvo.seconds, tarvo.exitCode, tarvo.peakKiB / 1024.0, wget.seconds, wget.exitCode, ratio);
         std::fflush(stdout);
     }
+    row.ratio = median(ratios);
+    row.ok = allExited;
+
+    if (listingPage && listingPage->isEmpty()) {
+        *pageUrl = QString::fromStdString(root) + crawl::listingPageAddress(QString(), QString::fromStdString(category), 2);
+        net::HttpSession session;
+        net::HttpRequest request(session);
+        request.setUrl(*pageUrl);
+        request.start();
+        request.waitHeaders();
+        *listingPage = request.readAll();
+        *contentType = request.header("Content-Type");
+    }
+    kill(sitePid, SIGTERM);
+    waitpid(sitePid, nullptr, 0);
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 3;
+    std::string category = "VB";
+    QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-crawl");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--category"))
+            category = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    QByteArray page;
+    QByteArray contentType;
+    QString pageUrl;
+    const Row loopback = runRow("loopback", {}, category, dir, runs, &page, &contentType, &pageUrl);
+    const Row latency = runRow("latency 2 ms", {"--latency-ms", std::to_string(kLatencyMs)}, category, dir, runs,
+                               nullptr, nullptr, nullptr);
 
     // One listing page read again and again, from memory.
-    const QString pageUrl = QString::fromStdString(root) + crawl::listingPageAddress(QString(), QString::fromStdString(category), 2);
-    net::HttpSession session;
-    net::HttpRequest request(session);
-    request.setUrl(pageUrl);
-    request.start();
-    request.waitHeaders();
-    const QByteArray page = request.readAll();
-    const QByteArray contentType = request.header("Content-Type");
     std::vector<double> readMs;
     int collected = 0;
     for (int i = 0; i < 30; ++i) {
@@ -163,16 +196,17 @@ int main(int argc, char **argv)
         readMs.push_back(clock.nsecsElapsed() / 1e6);
     }
 
-    kill(sitePid, SIGTERM);
-    waitpid(sitePid, nullptr, 0);
-
-    const double ratio = median(ratios);
     const double pageRead = median(readMs);
-    const double peakMiB = peakKiB / 1024.0;
-    std::printf("\nmedian ratio tarvo-batch / wget: %.3f (bar %.1f) %s\n", ratio, kRatioBar, ratio <= kRatioBar ? "PASS" : "FAIL");
+    const double peakMiB = std::max(loopback.peakKiB, latency.peakKiB) / 1024.0;
+    const bool loopbackPass = loopback.ok && loopback.ratio <= kLoopbackRatioBar;
+    const bool latencyPass = latency.ok && latency.ratio <= kLatencyRatioBar;
+    std::printf("\nmedian ratio tarvo-batch / wget, loopback: %.3f (bar %.1f) %s\n", loopback.ratio, kLoopbackRatioBar,
+                loopbackPass ? "PASS" : "FAIL");
+    std::printf("median ratio tarvo-batch / wget, latency %d ms: %.3f (bar %.1f) %s\n", kLatencyMs, latency.ratio,
+                kLatencyRatioBar, latencyPass ? "PASS" : "FAIL");
     std::printf("page read (%.0f KB page, %d resources): %.2f ms median (bar %.0f ms) %s\n", page.size() / 1024.0,
                 collected, pageRead, kPageReadBarMs, pageRead <= kPageReadBarMs ? "PASS" : "FAIL");
     std::printf("tarvo-batch peak memory: %.1f MiB (bar %.0f MiB) %s\n", peakMiB, kPeakBarMiB,
                 peakMiB <= kPeakBarMiB ? "PASS" : "FAIL");
-    return ratio <= kRatioBar && pageRead <= kPageReadBarMs && peakMiB <= kPeakBarMiB ? 0 : 1;
+    return loopbackPass && latencyPass && pageRead <= kPageReadBarMs && peakMiB <= kPeakBarMiB ? 0 : 1;
 }

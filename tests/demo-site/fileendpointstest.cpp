@@ -125,3 +125,55 @@ TEST_F(FileEndpoints, ChineseTextInEachCharset)
 }
 
 } // namespace
+
+namespace {
+
+// Sends one request on an open connection and reads its answer whole (by its Content-Length).
+// Returns the milliseconds it took, -1 when no whole answer came.
+long long timedExchange(int fd, const std::string &request)
+{
+    const auto start = std::chrono::steady_clock::now();
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+        const auto end = all.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const auto at = all.find("Content-Length: ");
+            if (at != std::string::npos && all.size() >= end + 4 + std::stoull(all.substr(at + 16)))
+                break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            return -1;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return -1;
+        all.append(buffer, static_cast<size_t>(n));
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(DemoSiteLatency, ANewConnectionAndEachRequestWaitTheLatency)
+{
+    constexpr int latency = 100;
+    DemoServer server;
+    server.setLatencyMs(latency);
+    ASSERT_TRUE(server.start());
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    // An HTTP/1.0 client that asks for keep-alive keeps its connection: the second answer
+    // comes over the same one, and waits only the request's latency.
+    const std::string request = "GET /files/a?size=10 HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n";
+    const long long first = timedExchange(fd, request);
+    const long long second = timedExchange(fd, request);
+    close(fd);
+    EXPECT_GE(first, 2 * latency);
+    EXPECT_GE(second, latency);
+}

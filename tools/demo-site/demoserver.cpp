@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace demosite {
@@ -120,6 +121,26 @@ bool peerHungUp(int fd)
 
 } // namespace
 
+// Holds each new connection for a while before a pool thread serves it: the round trip that
+// opening a connection costs on a real network.
+class LatencyQueue : public httplib::TaskQueue {
+public:
+    LatencyQueue(size_t threads, std::function<void()> delay) : m_pool(threads), m_delay(std::move(delay)) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        m_pool.enqueue([delay = m_delay, fn = std::move(fn)] {
+            delay();
+            fn();
+        });
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    httplib::ThreadPool m_pool;
+    std::function<void()> m_delay;
+};
+
 struct BodyPlan {
     std::uint64_t size = 0;
     std::uint64_t chunk = defaultChunk;
@@ -162,6 +183,7 @@ public:
     bool m_started = false;
     std::string m_host;
     int m_port = 0;
+    std::uint64_t m_latencyMs = 0;
 };
 
 bool DemoServer::Impl::pause(std::uint64_t ms) const
@@ -193,6 +215,12 @@ std::string DemoServer::Impl::location(const httplib::Request &req, const std::s
 
 void DemoServer::Impl::routes()
 {
+    m_server.set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+        if (m_latencyMs)
+            pause(m_latencyMs);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
     auto file = [this](const httplib::Request &req, httplib::Response &res) { serveFile(req, res); };
     m_server.Get("/files/.*", file);
     m_server.Post("/files/.*", file);
@@ -457,9 +485,16 @@ bool DemoServer::start(const std::string &host, int port)
     if (d.m_started)
         return false;
     // Stalled and slow bodies hold a pool thread each; a generous pool keeps the site answering.
-    d.m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    d.m_server.new_task_queue = [&d] {
+        return new LatencyQueue(48, [&d] {
+            if (d.m_latencyMs)
+                d.pause(d.m_latencyMs);
+        });
+    };
     // An idle kept-alive connection holds its thread this long, which bounds stop().
     d.m_server.set_keep_alive_timeout(1);
+    // As common servers allow: a crawl's requests share a few connections.
+    d.m_server.set_keep_alive_max_count(100);
     // Also set here: another object file of the same program may include httplib.h without the
     // compile definition, and the linker may keep its inline constructor.
     d.m_server.set_tcp_nodelay(true);
@@ -478,6 +513,11 @@ bool DemoServer::start(const std::string &host, int port)
     while (!d.m_server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
+}
+
+void DemoServer::setLatencyMs(int ms)
+{
+    m_impl->m_latencyMs = static_cast<std::uint64_t>(std::max(ms, 0));
 }
 
 const SiteModel &DemoServer::site() const

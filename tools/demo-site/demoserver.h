@@ -44,12 +44,18 @@ std::string sampleChineseText();
 //   /down.asp?id=<id>&sid=1            package (see the resource's Fault), /soft/<id>.rar directly
 //   /UploadPic/<year>-<month>/<id>.<ext>  image: SiteModel::imageBytes(), a real GIF, PNG or JPEG
 // Other addresses answer 404 with an HTML page.
+// Connections are kept alive for HTTP/1.1 clients and for HTTP/1.0 clients that send
+// "Connection: Keep-Alive", for up to 100 requests each, idle for at most a second.
 class DemoServer {
 public:
     explicit DemoServer(SiteSettings settings = {});
     ~DemoServer(); // stops and joins
     DemoServer(const DemoServer &) = delete;
     DemoServer &operator=(const DemoServer &) = delete;
+
+    // Latency mode: every new connection waits ms before it is served and every request waits
+    // ms before it is answered, standing for a network's round trip. Set before start().
+    void setLatencyMs(int ms);
 
     // Binds and starts serving; port 0 takes a free port. False when the address cannot be bound
     // or the server already runs.

@@ -14,7 +14,9 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: tarvo-demo-site [--host 127.0.0.1] [--port N (0 = free port)] [--seed N]\n"
-                 "                       [--profile small|large] [--list CATEGORY]\n"
+                 "                       [--profile small|large] [--latency-ms D] [--list CATEGORY]\n"
+                 "--latency-ms adds D ms once per new connection and once per request, as a network's\n"
+                 "round trip would.\n"
                  "--list prints every page and file address of a category (after http://HOST:PORT when\n"
                  "a port is given) and exits.\n");
 }
@@ -35,6 +37,7 @@ int main(int argc, char **argv)
     demosite::SiteSettings settings;
     std::string listCategory;
     bool list = false;
+    int latencyMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -50,6 +53,9 @@ int main(int argc, char **argv)
         } else if (arg == "--profile" && hasValue
                    && (std::strcmp(argv[i + 1], "small") == 0 || std::strcmp(argv[i + 1], "large") == 0)) {
             settings.profile = argv[++i];
+        } else if (arg == "--latency-ms" && hasValue && parseNumber(argv[i + 1], 0, 60000, number)) {
+            latencyMs = static_cast<int>(number);
+            ++i;
         } else if (arg == "--list" && hasValue) {
             list = true;
             listCategory = argv[++i];
@@ -81,6 +87,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     demosite::DemoServer server(settings);
+    server.setLatencyMs(latencyMs);
     if (!server.start(host, static_cast<int>(port))) {
         std::fprintf(stderr, "tarvo-demo-site: cannot listen on %s:%lld\n", host.c_str(), port);
         return 1;
