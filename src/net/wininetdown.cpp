@@ -19,8 +19,9 @@ namespace net {
 
 namespace {
 
-// Largest read handed to the request at once; a bigger Pakesize only means fewer events.
-constexpr qint64 kMaxChunk = 1024 * 1024;
+// A chunk of Pakesize bytes reaches the sink in pieces of at most this many bytes, so a large
+// Pakesize means fewer events, not a large buffer.
+constexpr qint64 kMaxPiece = 256 * 1024;
 // The free space is looked at again after every so many bytes of a body.
 constexpr qint64 kSpaceCheckBytes = 1024 * 1024;
 
@@ -93,7 +94,13 @@ void WininetDown::ParseURL()
     } else {
         m_objectPath = QStringLiteral("/");
     }
-    if (!work.contains(QLatin1Char(':'))) {
+    const qsizetype bracket = work.startsWith(QLatin1Char('[')) ? work.indexOf(QLatin1Char(']')) : -1;
+    if (bracket > 0) {
+        // An IPv6 literal: its colons are the address's own, the port follows the bracket.
+        m_hostName = work.mid(1, bracket - 1);
+        const QString rest = work.mid(bracket + 1);
+        m_serverPort = rest.startsWith(QLatin1Char(':')) ? leadingNumber(rest.mid(1)) : (m_secure ? 443 : 80);
+    } else if (!work.contains(QLatin1Char(':'))) {
         m_hostName = work;
         m_serverPort = m_secure ? 443 : 80;
     } else {
@@ -114,7 +121,9 @@ bool WininetDown::Download()
     m_request.reset();
     m_rawHeaders.clear();
     const QString scheme = m_secure ? QStringLiteral("https") : QStringLiteral("http");
-    QString address = scheme + QStringLiteral("://") + m_hostName;
+    const bool ipv6 = m_hostName.contains(QLatin1Char(':'));
+    QString address = scheme + QStringLiteral("://")
+        + (ipv6 ? QLatin1Char('[') + m_hostName + QLatin1Char(']') : m_hostName);
     if (m_serverPort != 0) // port 0 asks for the scheme's default, as the platform client does
         address += QLatin1Char(':') + QString::number(m_serverPort);
     address += m_objectPath;
@@ -160,10 +169,18 @@ bool WininetDown::Download()
         return false;
     }
     if (m_request->hasHeaders()) {
+        bool statusLine = true;
         for (const QByteArray &line : m_request->rawHeaders().split('\n')) {
-            const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
-            if (!text.isEmpty())
-                m_rawHeaders += text + '\0';
+            QByteArray text = line.trimmed();
+            if (text.isEmpty())
+                continue;
+            // Every header in the block's one form, "Name: value": the queries count on it,
+            // while a server may write "Name:value" or pad the value.
+            const qsizetype colon = text.indexOf(':');
+            if (!statusLine && colon > 0)
+                text = text.left(colon).trimmed() + ": " + text.mid(colon + 1).trimmed();
+            statusLine = false;
+            m_rawHeaders += text + '\0';
         }
         m_rawHeaders += '\0';
     }
@@ -262,8 +279,8 @@ WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::functio
     QElapsedTimer clock;
     clock.start();
     double received = 0;
-    const qint64 want = m_pakesize >= 1 ? qMin<qint64>(m_pakesize, kMaxChunk) : 1024;
-    std::vector<char> chunk(static_cast<size_t>(want));
+    const qint64 want = m_pakesize >= 1 ? qint64(m_pakesize) : 1024;
+    std::vector<char> piece(static_cast<size_t>(qMin(want, kMaxPiece)));
 
     for (;;) {
         // A read waits for a whole chunk, as the platform's read does, so the events of a body
@@ -272,8 +289,12 @@ WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::functio
         // reports the end or the failure.
         qint64 count = 0;
         qint64 got = 0;
-        while (count < want && (got = m_request->read(chunk.data() + count, want - count)) > 0)
+        while (count < want
+               && (got = m_request->read(piece.data(), qMin(want - count, qint64(piece.size())))) > 0) {
             count += got;
+            if (!sink(piece.data(), got))
+                return LoopEnd::SinkFailed;
+        }
         if (count == 0 && got == 0)
             return LoopEnd::Complete;
         if (count == 0) {
@@ -283,8 +304,6 @@ WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::functio
             return stopped ? LoopEnd::Stopped : LoopEnd::Failed;
         }
         received += double(count);
-        if (!sink(chunk.data(), count))
-            return LoopEnd::SinkFailed;
         m_elapsed = double(clock.nsecsElapsed()) / 1e9;
         if (m_elapsed > 0)
             m_speed = received / m_elapsed;

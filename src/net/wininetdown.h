@@ -69,7 +69,7 @@ public:
     void setCookie(const QString &value) { m_cookie = value; }
     QString Charset() const { return m_charset; }
     void setCharset(const QString &value) { m_charset = value; }
-    // Values below 1 read with the default chunk of 1024 bytes.
+    // Bytes per chunk, whatever the size; values below 1 read with the default of 1024.
     qint32 Pakesize() const { return m_pakesize; }
     void setPakesize(qint32 value) { m_pakesize = value; }
     bool ReDown() const { return m_reDown; }
@@ -117,7 +117,8 @@ public:
     // Body bytes DownloadToFile saved in the last transfer.
     qint64 bodyBytes() const { return m_bodyBytes; }
 
-    // Splits URL into HostName, ServerPort and ObjectPath (an empty URL keeps them).
+    // Splits URL into HostName, ServerPort and ObjectPath (an empty URL keeps them). A host
+    // in brackets is an IPv6 literal: HostName is the address without its brackets.
     void ParseURL();
     // Opens the request, sends it and takes the response headers. False (after Error 1 or 2)
     // when no session could be made or the server could not be reached.

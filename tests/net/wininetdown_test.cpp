@@ -653,13 +653,15 @@ TEST_F(Engine, BodiesOfEveryShapeArriveWhole)
         qint64 size;
         qint32 pakesize;
         double announced;
+        int chunks;
     } cases[] = {
-        {"size=3000&redirect=3", 3000, 1024, 3000},
-        {"size=5000&nolength=1", 5000, 1024, 1}, // no Content-Length: FileSize gives 1
-        {"size=5000&bigheaders=3000", 5000, 1024, 5000},
-        {"size=3145728", 3145728, 1024, 3145728},
-        {"size=3145728&chunk=1000", 3145728, 65536, 3145728},
-        {"size=1500", 1500, 0, 1500}, // a chunk size below 1 reads with the default
+        {"size=3000&redirect=3", 3000, 1024, 3000, 3},
+        {"size=5000&nolength=1", 5000, 1024, 1, 5}, // no Content-Length: FileSize gives 1
+        {"size=5000&bigheaders=3000", 5000, 1024, 5000, 5},
+        {"size=3145728", 3145728, 1024, 3145728, 3072},
+        {"size=3145728&chunk=1000", 3145728, 65536, 3145728, 48},
+        {"size=1500", 1500, 0, 1500, 2}, // a chunk size below 1 reads with the default
+        {"size=5242880", 5242880, 3145728, 5242880, 2}, // a chunk of any size is one read
     };
     for (const auto &c : cases) {
         double announced = -1;
@@ -674,8 +676,7 @@ TEST_F(Engine, BodiesOfEveryShapeArriveWhole)
         EXPECT_TRUE(m_wd.DownloadToFile()) << c.query;
         EXPECT_EQ(announced, c.announced) << c.query;
         EXPECT_TRUE(readFile(target()) == expectedBytes(c.size)) << c.query;
-        if (c.pakesize == 1024 || c.pakesize == 0)
-            EXPECT_EQ(chunks, (c.size + 1023) / 1024) << c.query;
+        EXPECT_EQ(chunks, c.chunks) << c.query;
         QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
     }
 }
@@ -743,17 +744,21 @@ TEST_F(Engine, HeaderQueriesOfTheActiveTransfer)
 TEST_F(Engine, FileSizeIsTheAnnouncedLengthWhenItFitsIn32Bits)
 {
     const struct {
+        const char *written; // what follows the header's name
         const char *announced;
         qint32 size;
     } cases[] = {
-        {"5", 5},
-        {"2147483647", 2147483647},
-        {"2147483648", 1},
-        {"3000000000", 1},
+        {": 5", "5", 5},
+        {": 2147483647", "2147483647", 2147483647},
+        {": 2147483648", "2147483648", 1},
+        {": 3000000000", "3000000000", 1},
+        // The block holds every header as "Name: value", however the server spaced it.
+        {":2500", "2500", 2500},
+        {":  \t 7 \t", "7", 7},
     };
     for (const auto &c : cases) {
         // Fewer bytes follow than announced; the size is read at the first chunk.
-        CannedServer canned(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + c.announced + "\r\n\r\nhello");
+        CannedServer canned(std::string("HTTP/1.0 200 OK\r\nContent-Length") + c.written + "\r\n\r\nhello");
         qint32 size = -1;
         QString header;
         QObject::connect(&m_wd, &WininetDown::Progress, [&] {
@@ -764,6 +769,7 @@ TEST_F(Engine, FileSizeIsTheAnnouncedLengthWhenItFitsIn32Bits)
         m_wd.DownLoadToText();
         EXPECT_EQ(size, c.size) << c.announced;
         EXPECT_EQ(header, QString(c.announced));
+        EXPECT_TRUE(m_wd.RawHeaders().contains(QByteArray("\0Content-Length: ", 17) + c.announced + '\0'));
         QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
     }
 }
@@ -913,6 +919,18 @@ TEST_F(Engine, AKeptConnectionTheServerClosedNeverFailsATransfer)
     }
 }
 
+TEST_F(Engine, AnIpv6LiteralHostIsReached)
+{
+    demosite::DemoServer server;
+    ASSERT_TRUE(server.start("::1"));
+    Recorder rec(m_wd);
+    m_wd.setURL(QStringLiteral("http://[::1]:%1/files/v6.rar?size=2500").arg(server.port()));
+    m_wd.setFilename(target());
+    EXPECT_TRUE(m_wd.DownloadToFile());
+    EXPECT_EQ(rec.events, kWhole2500);
+    EXPECT_EQ(readFile(target()), expectedBytes(2500));
+}
+
 TEST(WininetDownProperties, DefaultsAndParsedAddresses)
 {
     WininetDown wd;
@@ -942,6 +960,9 @@ TEST(WininetDownProperties, DefaultsAndParsedAddresses)
         {"http://h:81abc/p", "h", 81, "/p"},
         {"http://h/go?to=http://other/x", "h", 80, "/go?to=http://other/x"},
         {"", "h", 80, "/go?to=http://other/x"}, // an empty URL keeps the previous parse
+        {"http://[::1]:8080/a", "::1", 8080, "/a"},
+        {"http://[::1]/a", "::1", 80, "/a"},
+        {"https://[fe80::1]", "fe80::1", 443, "/"},
     };
     for (const auto &c : cases) {
         wd.setURL(c.url);
