@@ -365,7 +365,7 @@ void Crawler::collectResources(QString &previous)
 
 void Crawler::createFolders()
 {
-    const QString savePath = m_view.savePathText();
+    const QString savePath = saveFolderPath(m_view.savePathText());
     if (!existsAt(savePath))
         createFolder(savePath);
     for (const QString &title : std::as_const(m_subTitles)) {
@@ -428,6 +428,10 @@ bool Crawler::downloadResources(quint64 run)
             const bool imageOk = download(imageAddress, imageFile);
             log(imageOk, loggedName(fileName, folder, baseName, ending, imageFile), imageOk ? imageOkText() : imageFailedText(),
                 pageAddress);
+        } else if (markup.contains(QLatin1String("SoftimgID"))) {
+            // A marked image whose address cannot be cut is a failed image, not a missing one.
+            m_view.setFileValue(0);
+            log(false, fileName, imageFailedText(), pageAddress);
         }
         m_view.selectLine(CrawlList::OK, m_succeeded - 1);
 

@@ -1,6 +1,7 @@
 #include "crawl/crawlrules.h"
 
 #include "crawl/crawltexts.h"
+#include "net/wininetdowns.h"
 
 #include <cmath>
 
@@ -66,9 +67,11 @@ qint64 pageCount(const QString &total)
 
 QString saveFolderPath(const QString &savePath)
 {
-    if (savePath.isEmpty() || savePath.endsWith(QLatin1Char('/')))
-        return savePath;
-    return savePath + QLatin1Char('/');
+    // The transfer normalises each target this way; the folders must be where it writes.
+    const QString folder = net::WininetDowns::normalisePath(savePath);
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
 }
 
 QString safeName(const QString &name)

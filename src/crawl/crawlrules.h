@@ -31,8 +31,9 @@ QString cutTotal(const QString &markup);
 // not a number walks the first page only; a negative one walks none.
 qint64 pageCount(const QString &total);
 
-// The save folder as a folder: with a trailing "/" added when it has none, so that what
-// goes into it lands inside it and not beside it.
+// The save folder as a folder: in the normal form the transfer gives every target (so a
+// folder typed with "\" is the one the files land in), with a trailing "/" added when it has
+// none, so that what goes into it lands inside it and not beside it.
 QString saveFolderPath(const QString &savePath);
 
 // A name from the site made safe as part of one file name: ValidFileName, and control

@@ -63,21 +63,27 @@ QString FormatByteSize(double size)
     return QString::fromLatin1(text, end - text);
 }
 
+QString normalisePath(const QString &path)
+{
+    QString slashes = path;
+    slashes.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString collapsed;
+    collapsed.reserve(slashes.size());
+    for (qsizetype i = 0; i < slashes.size(); ++i) {
+        collapsed += slashes.at(i);
+        if (slashes.at(i) == QLatin1Char('/') && i + 1 < slashes.size() && slashes.at(i + 1) == QLatin1Char('/'))
+            ++i; // the pair becomes one; the scan goes on after the pair
+    }
+    collapsed.remove(QChar(0));
+    return collapsed;
+}
+
 bool MakeDirForPath(QString &path)
 {
     const bool network = path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"))
         || path.startsWith(QLatin1String("\\/")) || path.startsWith(QLatin1String("/\\"));
 
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString collapsed;
-    collapsed.reserve(path.size());
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        collapsed += path.at(i);
-        if (path.at(i) == QLatin1Char('/') && i + 1 < path.size() && path.at(i + 1) == QLatin1Char('/'))
-            ++i; // the pair becomes one; the scan goes on after the pair
-    }
-    collapsed.remove(QChar(0));
-    path = collapsed;
+    path = normalisePath(path);
 
     if (network || !path.startsWith(QLatin1Char('/')))
         return false;

@@ -11,9 +11,13 @@ namespace net::WininetDowns {
 // -1 gives "3.99 GB"; a size outside the 32-bit signed range, or not a number, gives "".
 QString FormatByteSize(double size);
 
-// Normalises path in place and makes sure the folder it names exists.
-// Normalising: every "\" becomes "/", then every pair of "/" becomes one "/" in one pass
-// from left to right (so three in a row become two), then NUL characters are removed.
+// The path in normal form: every "\" becomes "/", then every pair of "/" becomes one "/" in
+// one pass from left to right (so three in a row become two), then NUL characters are
+// removed. Whatever names a folder or a file the program writes goes through it, so that a
+// path typed with "\" means one place.
+QString normalisePath(const QString &path);
+
+// Normalises path in place (normalisePath) and makes sure the folder it names exists.
 // A relative path, or one that began with two separators (a network path), is refused:
 // false, nothing created. A path that contains a "." anywhere is taken as a file path whose
 // folder ends at its last "/"; a path without a dot is taken as a folder as a whole.

@@ -377,6 +377,20 @@ TEST_F(CrawlerTest, ShutdownEndsTheCrawlWithoutTouchingTheView)
     EXPECT_TRUE(m_view.list(CrawlList::OK, 0).isEmpty());
 }
 
+TEST_F(CrawlerTest, AnIpv6SiteRootServesPagesPackagesAndImages)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{3, 1, true, {}};
+    m_server = std::make_unique<demosite::DemoServer>(settings);
+    ASSERT_TRUE(m_server->start("::1"));
+    m_view.savePath = m_dir.path() + QStringLiteral("/v6/");
+    Crawler crawler(m_view, QStringLiteral("http://[::1]:%1").arg(m_server->port()));
+    crawler.Start();
+    EXPECT_EQ(crawler.lastOutcome(), Crawler::Outcome::Finished);
+    EXPECT_EQ(crawler.succeeded(), 6);
+    EXPECT_EQ(crawler.failed(), 0);
+}
+
 TEST_F(CrawlerTest, SiteRootFromArgumentsAndEnvironment)
 {
     qunsetenv("TARVO_SITE");
@@ -623,6 +637,51 @@ TEST_F(HostileSiteTest, ATargetWithoutAnEndingIsAFileNotAFolder)
     EXPECT_EQ(m_crawler->failed(), 0);
     EXPECT_TRUE(QFileInfo(m_view.savePath + QStringLiteral("sub/abcd=12")).isFile());
     EXPECT_TRUE(holdsBytes(m_view.savePath + QStringLiteral("sub/abcd=12"), "picture"));
+}
+
+TEST_F(HostileSiteTest, FoldersAreMadeWhereTheFilesGoEvenForAnEmptySubCategory)
+{
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+    testsupport::LocalSite site(testsupport::LocalSite::pages([&](const std::string &path, const QString &root) -> QString {
+        if (path == "/Code/VB/")
+            return categoryPage(QStringLiteral("1"), links) + QStringLiteral("<a href=\"/Code/VB/e/\" title=\"empty\">e</a>");
+        if (path == "/Code/VB/s/1.html")
+            return resourcePage(root, QStringLiteral("/p/1"), QStringLiteral("/i/1.gif"));
+        return QString();
+    }));
+    m_view.savePath = m_dir.path() + QStringLiteral("/save\\"); // typed with a backslash
+    crawl(site);
+    EXPECT_EQ(m_crawler->succeeded(), 2);
+    const QString save = m_dir.path() + QStringLiteral("/save/");
+    EXPECT_TRUE(holdsBytes(save + QStringLiteral("sub/one.rar"), "bytes of /p/1"));
+    // The sub-category without a resource still has its folder, made by the folder phase.
+    EXPECT_TRUE(QFileInfo(save + QStringLiteral("empty")).isDir());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("save")});
+}
+
+TEST_F(HostileSiteTest, AnImageMarkerWithoutAnAddressIsAFailedImage)
+{
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+    testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &root) {
+        record(request);
+        QString page;
+        if (request.path == "/Code/VB/")
+            page = categoryPage(QStringLiteral("1"), links);
+        else if (request.path == "/Code/VB/s/1.html")
+            page = QStringLiteral("<a onclick=\"return OnDownload_Click(this)\" href=\"%1/p/1\">d</a>"
+                                  "<img id=\"SoftimgID\" alt=\"none\">").arg(root);
+        if (page.isEmpty())
+            response.set_content("bytes", "application/octet-stream");
+        else
+            response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html");
+    });
+    m_view.savePath = m_dir.path() + QStringLiteral("/save/");
+    crawl(site);
+    EXPECT_EQ(requested(), (QStringList{"/Code/VB/", "/Code/VB/s/1.html", "/p/1"})); // no image transfer
+    ASSERT_EQ(m_view.list(CrawlList::NG, 0).size(), 1);
+    EXPECT_EQ(m_view.list(CrawlList::NG, 0)[0].mid(10), QStringLiteral(u"one 图片下载失败!"));
+    EXPECT_EQ(m_view.list(CrawlList::NG, 1), QStringList{site.root() + QStringLiteral("/Code/VB/s/1.html")});
+    EXPECT_EQ(m_crawler->succeeded(), 1);
 }
 
 TEST_F(HostileSiteTest, OneRunAtATimeUsesASaveFolder)

@@ -92,6 +92,9 @@ TEST(CrawlFolders, SaveFolderIsAlwaysAFolder)
 {
     EXPECT_EQ(saveFolderPath(QStringLiteral("/data/Down")), QStringLiteral("/data/Down/"));
     EXPECT_EQ(saveFolderPath(QStringLiteral("/data/Down/")), QStringLiteral("/data/Down/"));
+    // Written with "\": the one place the transfer writes to as well.
+    EXPECT_EQ(saveFolderPath(QStringLiteral("/data\\Down\\")), QStringLiteral("/data/Down/"));
+    EXPECT_EQ(saveFolderPath(QStringLiteral("/data//Down\\/x")), QStringLiteral("/data/Down/x/"));
     EXPECT_EQ(subCategoryFolder(QStringLiteral("/data/Down"), QStringLiteral("Database")),
               QStringLiteral("/data/Down/Database/"));
     EXPECT_EQ(subCategoryFolder(QStringLiteral("/data/Down/"), QStringLiteral("Database")),
