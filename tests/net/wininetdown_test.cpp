@@ -17,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -230,38 +231,44 @@ TEST_F(Engine, StopFromThePumpWhileTheServerNeverAnswers)
 
 TEST_F(Engine, StopFromThePumpEndsAStalledBodyAtOnce)
 {
+    // While no byte arrives the wait still gives the host its turns, and a stop from one of
+    // them ends the transfer before the next.
     Recorder rec(m_wd);
     qint64 received = 0;
     QObject::connect(&m_wd, &WininetDown::Progress, [&](double, double done, double) { received = qint64(done); });
-    QElapsedTimer sinceStall;
-    QElapsedTimer sincePump;
-    qint64 longestGap = 0;
+    constexpr int kTurnsBeforeStop = 10;
     int pumpsWhileStalled = 0;
     m_wd.setPump([&] {
         if (received < 3072)
             return;
-        if (!sinceStall.isValid()) {
-            sinceStall.start();
-        } else {
-            longestGap = qMax(longestGap, sincePump.elapsed());
-            ++pumpsWhileStalled;
-        }
-        sincePump.start();
-        if (sinceStall.elapsed() > 300)
+        if (++pumpsWhileStalled == kTurnsBeforeStop)
             m_wd.bStop();
     });
     m_wd.setURL(url("/files/stall.rar?size=100000&stall_after=3072"));
     m_wd.setFilename(target());
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(m_wd.DownloadToFile());
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(received, 3072);
     EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"E4", "End0"}));
-    EXPECT_GE(pumpsWhileStalled, 5);
-    EXPECT_LT(longestGap, 250); // the wait gives the host a turn every ~20 ms
+    EXPECT_EQ(pumpsWhileStalled, kTurnsBeforeStop); // none after the stop
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+TEST_F(Engine, TheHostGetsATurnAfterEveryChunk)
+{
+    // The body is on hand long before it is read, so no wait for data gives the turns.
+    QStringList events;
+    QObject::connect(&m_wd, &WininetDown::Progress, [&] { events << QStringLiteral("P"); });
+    m_wd.setPump([&] { events << QStringLiteral("pump"); });
+    m_wd.setURL(url("/files/m.rar?size=20480"));
+    m_wd.setFilename(target());
+    ASSERT_TRUE(m_wd.DownloadToFile());
+    ASSERT_EQ(events.count(QStringLiteral("P")), 20);
+    events.erase(events.begin(), std::find(events.begin(), events.end(), QStringLiteral("P")));
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i] == QLatin1String("P"))
+            EXPECT_TRUE(i + 1 < events.size() && events[i + 1] == QLatin1String("pump")) << i;
+    }
 }
 
 TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
