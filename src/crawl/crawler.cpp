@@ -344,22 +344,21 @@ void Crawler::collectSubCategories(const QString &categoryPage)
 void Crawler::collectResources(QString &previous)
 {
     const web::HtmlElementCollection &all = m_browser->Document().All();
+    QList<web::HtmlElement> links;
+    QStringList hrefs;
     for (qsizetype i = 0; i < all.Length(); ++i) {
         const web::HtmlElement element = all.Item(i);
         if (!element.isLink())
             continue;
-        const QString href = element.href();
-        if (!isResourceLink(href))
-            continue;
-        // A resource is linked twice in a row on its listing page: it is taken at its
-        // second link, with that link's title.
-        if (href == previous) {
-            const QString title = element.Title();
-            m_titles << title;
-            m_addresses << href;
-            m_view.appendPair(CrawlList::Urls, title, href);
-        }
-        previous = href;
+        links << element;
+        hrefs << element.href();
+    }
+    // Each resource is taken with the title of the link it is taken at.
+    for (const qsizetype i : takenResourceLinks(hrefs, previous)) {
+        const QString title = links.at(i).Title();
+        m_titles << title;
+        m_addresses << hrefs.at(i);
+        m_view.appendPair(CrawlList::Urls, title, hrefs.at(i));
     }
 }
 

@@ -38,6 +38,20 @@ bool isResourceLink(const QString &href)
     return href.endsWith(QLatin1String("html")) && !href.contains(QLatin1String("index"));
 }
 
+QList<qsizetype> takenResourceLinks(const QStringList &hrefs, QString &previous)
+{
+    QList<qsizetype> taken;
+    for (qsizetype i = 0; i < hrefs.size(); ++i) {
+        const QString &href = hrefs.at(i);
+        if (!isResourceLink(href))
+            continue;
+        if (href == previous)
+            taken << i;
+        previous = href;
+    }
+    return taken;
+}
+
 QString cutTotal(const QString &markup)
 {
     static const QString marker = QStringLiteral(u"总数：");

@@ -23,6 +23,13 @@ bool isSubCategoryLink(const QString &href, const QString &category, const QStri
 // A resource link: ending in "html" and not containing "index".
 bool isResourceLink(const QString &href);
 
+// The duplicate-link rule of the listing walk: a resource is linked twice in a row and is
+// taken at its second link. hrefs are one page's link addresses in document order; previous
+// is the last resource link seen so far in the walk (empty at its start) and is carried from
+// page to page, so a pair split by a page boundary still counts. Returns the indexes of the
+// hrefs at which a resource is taken.
+QList<qsizetype> takenResourceLinks(const QStringList &hrefs, QString &previous);
+
 // The total behind the first "总数：" up to the next "<". Empty when the marker or the "<"
 // is missing, so that a page without a total never shows some other text as one.
 QString cutTotal(const QString &markup);

@@ -178,6 +178,16 @@ TEST_F(CrawlerTest, WholeCategoryIsDownloadedIntoSubCategoryFolders)
     EXPECT_EQ(m_view.overallMax, 13);
     EXPECT_EQ(m_view.overallValue, 13);
     EXPECT_EQ(m_view.overallText, QStringLiteral("13/13"));
+    // The resource list shows its last line after each listing page, then the line being
+    // worked on; the success list its last line after each resource.
+    QList<qint64> urlsSelected = {9, 12};
+    QList<qint64> okSelected;
+    for (qint64 i = 0; i < 13; ++i) {
+        urlsSelected << i;
+        okSelected << 2 * i + 1;
+    }
+    EXPECT_EQ(m_view.selected[size_t(CrawlList::Urls)], urlsSelected);
+    EXPECT_EQ(m_view.selected[size_t(CrawlList::OK)], okSelected);
     EXPECT_FALSE(m_crawler->IsRunning());
     EXPECT_EQ(m_crawler->succeeded(), 26);
     EXPECT_EQ(m_crawler->failed(), 0);
@@ -682,6 +692,45 @@ TEST_F(HostileSiteTest, AnImageMarkerWithoutAnAddressIsAFailedImage)
     EXPECT_EQ(m_view.list(CrawlList::NG, 0)[0].mid(10), QStringLiteral(u"one 图片下载失败!"));
     EXPECT_EQ(m_view.list(CrawlList::NG, 1), QStringList{site.root() + QStringLiteral("/Code/VB/s/1.html")});
     EXPECT_EQ(m_crawler->succeeded(), 1);
+}
+
+TEST_F(HostileSiteTest, ThePairRuleSpansPagesAndTheTextsAreReadWhenNeeded)
+{
+    // Three listing pages; a resource's two links are split by the first page boundary.
+    const auto link = [](int n, const char *title) {
+        return QStringLiteral("<a href=\"/Code/VB/s/%1.html\" title=\"%2\">x</a>").arg(n).arg(QLatin1String(title));
+    };
+    testsupport::LocalSite site([&](const httplib::Request &request, httplib::Response &response, const QString &root) {
+        record(request);
+        QString page;
+        if (request.path == "/Code/VB/")
+            page = categoryPage(QStringLiteral("21"), link(1, "a") + link(1, "one") + link(2, "a"));
+        else if (request.path == "/Code/VB/index_2.html")
+            page = link(2, "two") + link(3, "a");
+        else if (request.path == "/Code/PHP/index_3.html")
+            page = link(3, "three");
+        else if (request.path.rfind("/Code/VB/s/", 0) == 0)
+            page = resourcePage(root, QStringLiteral("/p") + q(request.path), QString());
+        if (page.isEmpty())
+            response.set_content("bytes of " + request.path, "application/octet-stream");
+        else
+            response.set_content(("<html><body>" + page + "</body></html>").toStdString(), "text/html");
+    });
+    m_view.savePath = m_dir.path() + QStringLiteral("/first/");
+    m_view.onPump = [&] {
+        // The category changes while the second listing page loads, the save folder while the
+        // first package arrives: what comes after follows the new texts.
+        if (m_view.collectedText == QLatin1String("1"))
+            m_view.category = QStringLiteral("PHP");
+        if (m_view.status().contains(QLatin1String("No.1 ")))
+            m_view.savePath = m_dir.path() + QStringLiteral("/second/");
+    };
+    crawl(site);
+    EXPECT_EQ(m_view.list(CrawlList::Urls, 0), (QStringList{"one", "two", "three"}));
+    EXPECT_TRUE(requested().contains(QStringLiteral("/Code/PHP/index_3.html")));
+    EXPECT_TRUE(holdsBytes(m_dir.path() + QStringLiteral("/first/sub/one.rar"), "bytes of /p/Code/VB/s/1.html"));
+    EXPECT_TRUE(holdsBytes(m_dir.path() + QStringLiteral("/second/sub/two.rar"), "bytes of /p/Code/VB/s/2.html"));
+    EXPECT_TRUE(holdsBytes(m_dir.path() + QStringLiteral("/second/sub/three.rar"), "bytes of /p/Code/VB/s/3.html"));
 }
 
 TEST_F(HostileSiteTest, OneRunAtATimeUsesASaveFolder)

@@ -57,6 +57,28 @@ TEST(CrawlLinkRules, Resource)
         EXPECT_EQ(isResourceLink(QString::fromUtf8(c.href)), c.expected) << c.href;
 }
 
+TEST(CrawlLinkRules, ResourceTakenAtTheSecondOfTwoLinksInARow)
+{
+    const auto r = [](int n) { return QStringLiteral("http://s/Code/VB/Database/%1.html").arg(n); };
+    const QString other = QStringLiteral("http://s/Code/VB/Database/");
+    const QString index = QStringLiteral("http://s/Code/VB/index_2.html");
+    struct Case { const char *label; QStringList hrefs; QString previous; QList<qsizetype> taken; QString after; };
+    const Case cases[] = {
+        {"pairs", {r(1), r(1), r(2), r(2)}, {}, {1, 3}, r(2)},
+        {"once", {r(1), r(2), r(2)}, {}, {2}, r(2)},
+        {"thrice", {r(1), r(1), r(1)}, {}, {1, 2}, r(1)},
+        {"other links do not part a pair", {r(1), other, index, r(1)}, {}, {3}, r(1)},
+        {"a pair split by the page boundary", {r(9), r(10), r(10)}, r(9), {0, 2}, r(10)},
+        {"no resource link keeps previous", {other, index}, r(9), {}, r(9)},
+        {"empty page", {}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        QString previous = c.previous;
+        EXPECT_EQ(takenResourceLinks(c.hrefs, previous), c.taken) << c.label;
+        EXPECT_EQ(previous, c.after) << c.label;
+    }
+}
+
 TEST(CrawlTotal, CutFromMarkup)
 {
     struct Case { const char16_t *markup; const char16_t *expected; };

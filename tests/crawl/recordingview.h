@@ -21,6 +21,7 @@ public:
     QStringList statuses;    // every status text, in order
     QStringList clearOrder;  // "Sort0", "Urls1", ... in the order cleared
     std::array<std::array<QStringList, 2>, 4> lists;
+    std::array<QList<qint64>, 4> selected; // every line selected in each list, in order
     bool startEnabled = true;
     bool stopEnabled = false;
     QString totalText;
@@ -52,7 +53,7 @@ public:
         list(which, 0) << text;
         list(which, 1) << address;
     }
-    void selectLine(crawl::CrawlList, qint64) override {}
+    void selectLine(crawl::CrawlList which, qint64 line) override { selected[size_t(which)] << line; }
     void setTotalText(const QString &text) override { totalText = text; }
     void setCollectedText(const QString &text) override { collectedText = text; }
     void setFileValue(int value) override { fileValue = value; }
