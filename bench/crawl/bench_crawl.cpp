@@ -63,19 +63,19 @@ int readListingPage(const QByteArray &bytes, const QByteArray &contentType, cons
 {
     const web::HtmlDocument document(web::decodePageUtf8(bytes, contentType), url);
     const web::HtmlElementCollection &all = document.All();
-    QString previous;
-    int collected = 0;
+    QStringList hrefs;
+    QList<web::HtmlElement> links;
     for (qsizetype i = 0; i < all.Length(); ++i) {
         const web::HtmlElement element = all.Item(i);
-        if (element.TagName() != QLatin1String("A"))
-            continue;
-        const QString href = element.href();
-        if (!crawl::isResourceLink(href))
-            continue;
-        if (href == previous && !element.Title().isNull())
-            ++collected;
-        previous = href;
+        if (element.isLink()) {
+            hrefs << element.href();
+            links << element;
+        }
     }
+    QString previous;
+    int collected = 0;
+    for (const qsizetype i : crawl::takenResourceLinks(hrefs, previous))
+        collected += links.at(i).Title().isNull() ? 0 : 1;
     return collected;
 }
 
