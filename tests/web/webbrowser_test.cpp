@@ -142,10 +142,11 @@ TEST_F(WebBrowserTest, AnswersPastTheBoundsOrThatAreNoPageFailWithTheirReason)
         {file + "4000&chunk=100&delay_ms=50", true, net::Bound::Deadline, ""},
     };
     m_browser.setMaxPageBytes(4096);
-    m_browser.setDeadline(400);
     for (const auto &c : cases) {
-        // The deadline case is fast enough for the minimum rate; the trickle is not.
+        // The deadline case is fast enough for the minimum rate; the trickle is not, and has
+        // no deadline to meet first on a busy machine.
         m_browser.setMinBodyRate(c.bound == net::Bound::SlowBody ? 1024 : 1, 300);
+        m_browser.setDeadline(c.bound == net::Bound::SlowBody ? 0 : 400);
         QElapsedTimer clock;
         clock.start();
         load(c.address);
