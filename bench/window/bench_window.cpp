@@ -3,8 +3,10 @@
 // crawls the same category of the same site, in alternating runs, so that each one's time and
 // peak memory are its own. While the window crawls, a second thread posts an event to the user
 // interface thread every few milliseconds and the window's process records how late each one
-// is handled: the time a click or a key waits during the crawl. Prints the median time ratio
-// (window / batch), the window's peak memory and its worst posted-event delay, each with its bar.
+// is handled: the time a click or a key waits during the crawl (measured first while the window
+// idles, to show the machine's own floor). Prints the median time ratio (the window's crawl from
+// Start to its end / the batch program's run), the window's peak memory and its worst
+// posted-event delay, each with its bar.
 //
 // Usage: bench_window [--runs N (3)] [--category NAME (VB)] [--dir FOLDER (beside the program)]
 // With BENCH_WINDOW_TRACE set, every event handled more than 40 ms late is printed with the
@@ -50,6 +52,7 @@ constexpr double kRatioBar = 1.2;
 constexpr double kPeakBarMiB = 128.0;
 constexpr double kDelayBarMs = 50.0;
 constexpr int kPostEveryMs = 10;
+constexpr int kIdleProbeMs = 1500;
 
 // An event that carries the moment it was posted.
 class StampEvent : public QEvent
@@ -122,20 +125,26 @@ int runWindow(int argc, char **argv, const QString &site, const QString &categor
             std::this_thread::sleep_for(std::chrono::milliseconds(kPostEveryMs));
         }
     });
+    // The machine's own floor first: the same probe while the window idles.
+    qint64 idleWorstNs = 0;
     QElapsedTimer clock;
-    QTimer::singleShot(0, &window, [&] {
+    QTimer::singleShot(kIdleProbeMs, &window, [&] {
+        idleWorstNs = probe.worstNs;
+        probe.worstNs = 0;
+        probe.count = 0;
         clock.start();
         window.cmbStart_Click(0); // returns when the crawl is over
         const qint64 elapsedMs = clock.elapsed();
         posting = false;
         QFile out(report);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+            out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                           .arg(elapsedMs)
                           .arg(probe.worstNs / 1e6, 0, 'f', 2)
                           .arg(probe.count)
                           .arg(window.visibleList(crawl::CrawlList::OK)->count())
                           .arg(window.visibleList(crawl::CrawlList::NG)->count())
+                          .arg(idleWorstNs / 1e6, 0, 'f', 2)
                           .toUtf8());
         }
         QCoreApplication::exit(window.crawler()->lastOutcome() == crawl::Crawler::Outcome::Finished ? 0 : 1);
@@ -170,6 +179,12 @@ int main(int argc, char **argv)
     // The window keeps its settings where a run of this benchmark cannot touch the user's own.
     QDir().mkpath(dir + QStringLiteral("/config"));
     qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = dir + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
 
     pid_t sitePid = 0;
@@ -183,6 +198,7 @@ int main(int argc, char **argv)
     std::vector<double> ratios;
     long peakKiB = 0;
     double worstDelayMs = 0;
+    double worstIdleMs = 0;
     bool allFinished = true;
     for (int run = 0; run < runs; ++run) {
         const QString windowDir = dir + QStringLiteral("/window");
@@ -198,18 +214,23 @@ int main(int argc, char **argv)
                                             batchDir.toStdString() + "/", "--site", root},
                                            bench::Output::Discard);
         QFile in(report);
-        double delayMs = -1;
+        double delayMs = -1, idleDelayMs = -1;
         long posted = 0, ok = 0, ng = 0, elapsedMs = 0;
         if (in.open(QIODevice::ReadOnly))
-            std::sscanf(in.readAll().constData(), "%ld %lf %ld %ld %ld", &elapsedMs, &delayMs, &posted, &ok, &ng);
+            std::sscanf(in.readAll().constData(), "%ld %lf %ld %ld %ld %lf", &elapsedMs, &delayMs, &posted, &ok, &ng,
+                        &idleDelayMs);
         allFinished = allFinished && window.ok() && delayMs >= 0;
         peakKiB = std::max(peakKiB, window.peakKiB);
         worstDelayMs = std::max(worstDelayMs, delayMs);
-        const double ratio = batch.seconds > 0 ? window.seconds / batch.seconds : 0;
+        // The window's crawl, from Start to its end (its start-up and the idle probe left out);
+        // the batch program's whole run.
+        const double windowSeconds = elapsedMs / 1000.0;
+        const double ratio = batch.seconds > 0 && elapsedMs > 0 ? windowSeconds / batch.seconds : 0;
+        worstIdleMs = std::max(worstIdleMs, idleDelayMs);
         ratios.push_back(ratio);
         std::printf("run %d: window %.2f s (exit %d, peak %.1f MiB, %ld ok / %ld failed lines, worst delay %.1f ms "
                     "of %ld posted events), tarvo-batch %.2f s (exit %d, peak %.1f MiB), ratio %.3f\n",
-                    run + 1, window.seconds, window.exitCode, window.peakKiB / 1024.0, ok, ng, delayMs, posted,
+                    run + 1, windowSeconds, window.exitCode, window.peakKiB / 1024.0, ok, ng, delayMs, posted,
                     batch.seconds, batch.exitCode, batch.peakKiB / 1024.0, ratio);
         std::fflush(stdout);
     }
@@ -222,8 +243,8 @@ int main(int argc, char **argv)
     const bool ratioOk = ratio <= kRatioBar, peakOk = peakMiB <= kPeakBarMiB, delayOk = worstDelayMs <= kDelayBarMs;
     std::printf("\nmedian ratio window / tarvo-batch: %.3f (bar %.1f) %s\n", ratio, kRatioBar, ratioOk ? "PASS" : "FAIL");
     std::printf("window peak memory: %.1f MiB (bar %.0f MiB) %s\n", peakMiB, kPeakBarMiB, peakOk ? "PASS" : "FAIL");
-    std::printf("worst posted-event delay during the crawl: %.1f ms (bar %.0f ms) %s\n", worstDelayMs, kDelayBarMs,
-                delayOk ? "PASS" : "FAIL");
+    std::printf("worst posted-event delay during the crawl: %.1f ms (bar %.0f ms) %s; while idle: %.1f ms\n",
+                worstDelayMs, kDelayBarMs, delayOk ? "PASS" : "FAIL", worstIdleMs);
     if (!allFinished)
         std::printf("a window run did not finish its crawl: FAIL\n");
     return ratioOk && peakOk && delayOk && allFinished ? 0 : 1;

@@ -27,9 +27,9 @@ namespace {
 const char *const kListNames[] = {"listSort(0)", "ListUrls(0)", "ListOK(0)", "ListNG(0)"};
 
 // The crawl pumps after every chunk of a transfer (about a kilobyte): the window takes a turn at
-// most this often (ms, a screen refresh), which keeps input answered and repaints at screen
-// rate without one event-loop pass, layout and flush per chunk.
-constexpr qint64 kPumpInterval = 16;
+// most this often (ms; 50 frames a second), which keeps input answered and repaints as often
+// as the eye can follow, without one event-loop pass, layout and flush per chunk.
+constexpr qint64 kPumpInterval = 20;
 
 // Settings keys.
 const QString kCategoryKey = QStringLiteral("category");
