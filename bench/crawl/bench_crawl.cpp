@@ -9,6 +9,7 @@
 //
 // Usage: bench_crawl [--runs N (3)] [--category NAME (VB)] [--dir FOLDER (beside the program)]
 
+#include "support/benchoptions.h"
 #include "support/benchprocess.h"
 
 #include "crawl/crawlrules.h"
@@ -168,17 +169,10 @@ Row runRow(const char *label, const std::vector<std::string> &siteArgs, const st
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 3;
-    std::string category = "VB";
-    QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-crawl");
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--category"))
-            category = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--dir"))
-            dir = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const bench::Options options = bench::parseOptions(argc, argv, QStringLiteral("bench-crawl"));
+    const int runs = options.runs;
+    const std::string category = options.category;
+    const QString dir = options.dir;
     QByteArray page;
     QByteArray contentType;
     QString pageUrl;

@@ -12,6 +12,7 @@
 // With BENCH_WINDOW_TRACE set, every event handled more than 40 ms late is printed with the
 // status line of that moment.
 
+#include "support/benchoptions.h"
 #include "support/benchprocess.h"
 
 #include "app/formain.h"
@@ -165,17 +166,10 @@ int main(int argc, char **argv)
                          QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
 
     QCoreApplication app(argc, argv);
-    int runs = 3;
-    std::string category = "VB";
-    QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-window");
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--category"))
-            category = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--dir"))
-            dir = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const bench::Options options = bench::parseOptions(argc, argv, QStringLiteral("bench-window"));
+    const int runs = options.runs;
+    const std::string category = options.category;
+    const QString dir = options.dir;
     // The window keeps its settings where a run of this benchmark cannot touch the user's own.
     QDir().mkpath(dir + QStringLiteral("/config"));
     qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toLocal8Bit());

@@ -35,6 +35,18 @@ class ModMainTest : public ::testing::Test
 {
 protected:
     void SetUp() override { app::registerWindowControls(m_factory); }
+
+    // A copy whose channel is at path starts and shows no refusal.
+    void expectStartsWithoutRefusal(const QString &path)
+    {
+        QWidget window;
+        app::ModMain mod(m_factory, path);
+        bool refused = false;
+        mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
+        EXPECT_TRUE(mod.CheckSingleInstance(&window));
+        EXPECT_FALSE(refused);
+    }
+
     form::ControlFactory m_factory;
 };
 
@@ -86,12 +98,7 @@ TEST_F(ModMainTest, TheSocketOfACopyThatDiedDoesNotLockTheUserOut)
     ::close(fd);
     ASSERT_TRUE(QFile::exists(path));
 
-    QWidget window;
-    app::ModMain mod(m_factory, path);
-    bool refused = false;
-    mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
-    EXPECT_TRUE(mod.CheckSingleInstance(&window));
-    EXPECT_FALSE(refused);
+    expectStartsWithoutRefusal(path);
 }
 
 TEST_F(ModMainTest, TheChannelLivesInAFolderOnlyTheUserCanEnter)
@@ -139,12 +146,7 @@ TEST_F(ModMainTest, AChannelThatCannotBeOpenedIsNoRefusal)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.path() + QStringLiteral("/taken");
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
-    QWidget window;
-    app::ModMain mod(m_factory, path);
-    bool refused = false;
-    mod.setSystemMessageHook([&](const QString &, const QString &) { refused = true; });
-    EXPECT_TRUE(mod.CheckSingleInstance(&window));
-    EXPECT_FALSE(refused);
+    expectStartsWithoutRefusal(path);
 }
 
 TEST_F(ModMainTest, QtsOwnTextsSpeakChinese)

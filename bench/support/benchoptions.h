@@ -1,0 +1,38 @@
+#pragma once
+
+// The options every benchmark takes: --runs N, --category NAME and --dir FOLDER.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace bench {
+
+struct Options
+{
+    int runs = 3;
+    std::string category = "VB";
+    QString dir; // where the runs write; beside the program unless given
+};
+
+// folderName: the default folder beside the program. Needs the QCoreApplication.
+inline Options parseOptions(int argc, char **argv, const QString &folderName)
+{
+    Options options;
+    options.dir = QCoreApplication::applicationDirPath() + QLatin1Char('/') + folderName;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--runs"))
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--category"))
+            options.category = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--dir"))
+            options.dir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return options;
+}
+
+} // namespace bench
