@@ -131,7 +131,11 @@ void WidgetFormHost::unload()
 
 void WidgetFormHost::propertyChanged(const QString &controlName, const QString &storedName)
 {
-    m_changed << controlName + QLatin1Char('.') + storedName;
+    // Each property once, the latest change last: a progress bar written for every chunk of a
+    // long transfer must not grow the record without bound.
+    const QString name = controlName + QLatin1Char('.') + storedName;
+    m_changed.removeOne(name);
+    m_changed << name;
 }
 
 Twips WidgetFormHost::twips() const

@@ -15,7 +15,8 @@ namespace form {
 // states; border style 0 makes the window frameless. Moveable, the ambient values and the
 // control list are kept by the host: controls() lists the form's descendant widgets that have
 // an objectName, in creation order, unless setControls() gave a list. propertyChanged() calls
-// are recorded (changedProperties()) for the designer-less program and tests. The host does
+// are recorded (changedProperties(): each changed property once, in the order of its latest
+// change) for the designer-less program and tests. The host does
 // not own the form; it must outlive no one, as every call checks that the form still exists.
 class WidgetFormHost : public FormHost
 {

@@ -194,6 +194,13 @@ TEST(WidgetFormHostTest, ReportsTheFormAndItsControls)
 
     host.propertyChanged(QStringLiteral("savePath"), QStringLiteral("Text"));
     EXPECT_EQ(host.changedProperties(), QStringList({QStringLiteral("savePath.Text")}));
+    // A property written again and again (a bar's value for every chunk) is kept once, last.
+    for (int i = 0; i < 1000; ++i) {
+        host.propertyChanged(QStringLiteral("bar"), QStringLiteral("Value"));
+        host.propertyChanged(QStringLiteral("savePath"), QStringLiteral("Text"));
+    }
+    host.propertyChanged(QStringLiteral("bar"), QStringLiteral("Value"));
+    EXPECT_EQ(host.changedProperties(), QStringList({QStringLiteral("savePath.Text"), QStringLiteral("bar.Value")}));
 
     delete drawn;
     EXPECT_TRUE(host.controls().isEmpty());
