@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loopbacksocket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -26,14 +28,7 @@ public:
     explicit KeepAliveServer(std::string body, HangUp hangUp = HangUp::Never, int idleMs = 30)
         : m_body(std::move(body)), m_hangUp(hangUp), m_idleMs(idleMs)
     {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_socket = boundLoopbackSocket(&m_port);
         ::listen(m_socket, 8);
         m_thread = std::thread([this] { serve(); });
     }

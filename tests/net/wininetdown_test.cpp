@@ -3,6 +3,7 @@
 
 #include "cannedserver.h"
 #include "keepaliveserver.h"
+#include "loopbacksocket.h"
 #include "demoserver.h"
 #include "sharedsitetest.h"
 #include "support/testsupport.h"
@@ -62,20 +63,6 @@ struct Recorder
         QObject::connect(&wd, &WininetDown::DownloadEnd, [this](bool ok) { events << QStringLiteral("End%1").arg(int(ok)); });
     }
 };
-
-// A loopback socket bound to a free port; it listens (with a backlog) only when asked.
-int boundSocket(int *port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    *port = ntohs(address.sin_port);
-    return fd;
-}
 
 const QStringList kOpened = {"S1", "S2", "S3", "S4"};
 
@@ -207,7 +194,7 @@ TEST_F(Engine, StopFromThePumpWhileTheServerNeverAnswers)
     // Listening but never accepting: the connection opens, the request goes out, no answer
     // ever comes.
     int port = 0;
-    const int silent = boundSocket(&port);
+    const int silent = boundLoopbackSocket(&port);
     ::listen(silent, 4);
     for (const bool toFile : {true, false}) {
         Recorder rec(m_wd);
@@ -275,10 +262,10 @@ TEST_F(Engine, UnreachableServerIsError2AndCreatesNoFile)
 {
     // Bound but not listening: the connection is refused, and the port stays taken.
     int refusedPort = 0;
-    const int refusing = boundSocket(&refusedPort);
+    const int refusing = boundLoopbackSocket(&refusedPort);
     // Listening, never accepting, its queue filled: a further connection attempt times out.
     int fullPort = 0;
-    const int full = boundSocket(&fullPort);
+    const int full = boundLoopbackSocket(&fullPort);
     ::listen(full, 0);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
@@ -512,7 +499,7 @@ TEST_F(Engine, SlowBodiesAndSilentServersFailAtTheMinimumRate)
 {
     // Listens but never answers.
     int silentPort = 0;
-    const int silent = boundSocket(&silentPort);
+    const int silent = boundLoopbackSocket(&silentPort);
     ::listen(silent, 4);
     const struct {
         QString address;
