@@ -89,7 +89,8 @@ public:
     QString ObjectPath() const { return m_objectPath; }
     bool Active() const { return m_active; }
     // Status line and headers of the last response, each line ended by a NUL, the whole
-    // ended by a further NUL; empty when no response arrived.
+    // ended by a further NUL; every header in the form "Name: value" (the name as the server
+    // wrote it, one blank, the value trimmed); empty when no response arrived.
     QByteArray RawHeaders() const { return m_rawHeaders; }
     double StartTime() const { return m_startTime; } // seconds since midnight
     double Elapsed() const { return m_elapsed; }
