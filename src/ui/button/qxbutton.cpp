@@ -490,6 +490,7 @@ void qxbutton::Redraw()
 {
     if (m_canvas.width() != width() || m_canvas.height() != height())
         m_canvas.resize(width(), height());
+    m_canvas.setDevicePixelRatio(devicePixelRatioF());
     m_canvas.clear();
     const int w = width(), h = height();
 
@@ -548,8 +549,10 @@ void qxbutton::Redraw()
 
 void qxbutton::paintEvent(QPaintEvent *)
 {
+    if (m_canvas.devicePixelRatio() != devicePixelRatioF()) // shown on another screen
+        Redraw();
     QPainter p(this);
-    p.drawImage(0, 0, m_canvas.image());
+    p.drawImage(QPoint(0, 0), m_canvas.surface());
 }
 
 void qxbutton::resizeHandling()

@@ -331,7 +331,7 @@ void ProgressBars::Redraw()
 
 void ProgressBars::ensureDrawn() const
 {
-    if (m_stale || m_drawnRatio != devicePixelRatioF()) // a move to another screen changes the text's place
+    if (m_stale || m_canvas.devicePixelRatio() != devicePixelRatioF()) // or shown on another screen
         draw();
 }
 
@@ -354,12 +354,12 @@ void ProgressBars::updateShape()
 void ProgressBars::draw() const
 {
     m_stale = false;
-    m_drawnRatio = devicePixelRatioF();
     const_cast<ProgressBars *>(this)->updateShape();
     const int w = width();
     const int h = height();
     if (m_canvas.width() != w || m_canvas.height() != h)
         m_canvas.resize(w, h);
+    m_canvas.setDevicePixelRatio(devicePixelRatioF());
 
     const double p = percentage();
     const int length = gdi::roundHalfEven((m_orientations == 2 ? h : w) * p / 100.0);
@@ -392,20 +392,10 @@ void ProgressBars::draw() const
     m_canvas.drawRoundRect({0, 0, w - 1, h - 1}, m_roundedValue, m_roundedValue,
                            colours[16] & 0xFFFFFFu);
 
-    // On a screen with more pixels per point the text is drawn at the screen's resolution
-    // when the bar is painted; the surface itself keeps the pixels of ratio 1.
-    if (devicePixelRatioF() == 1.0)
-        DrawBarText(barText(), m_textAlignment);
+    DrawBarText(barText(), m_textAlignment);
 }
 
 void ProgressBars::DrawBarText(const QString &text, int alignment) const
-{
-    DrawBarText(text, alignment, [this](int x, int y, const QString &t, Colour c, const QFont &f) {
-        m_canvas.textOut(x, y, t, c, f);
-    });
-}
-
-void ProgressBars::DrawBarText(const QString &text, int alignment, const TextSink &put) const
 {
     if (m_textEffect < 1 || m_textEffect > 5 || text.isEmpty())
         return;
@@ -434,45 +424,39 @@ void ProgressBars::DrawBarText(const QString &text, int alignment, const TextSin
     const int ix = gdi::roundHalfEven(x);
     const int iy = gdi::roundHalfEven(y);
 
-    auto putAt = [&](int dx, int dy, Colour c) { put(ix + dx, iy + dy, text, c, font); };
+    auto put = [&](int dx, int dy, Colour c) { m_canvas.textOut(ix + dx, iy + dy, text, c, font); };
     switch (m_textEffect) {
     case 2:
-        putAt(-1, -1, effect);
-        putAt(1, 1, kShadowGrey);
+        put(-1, -1, effect);
+        put(1, 1, kShadowGrey);
         break;
     case 3:
-        putAt(1, 1, effect);
-        putAt(-1, 0, kShadowGrey);
+        put(1, 1, effect);
+        put(-1, 0, kShadowGrey);
         break;
     case 4:
-        putAt(1, 0, effect);
-        putAt(-1, 0, effect);
-        putAt(0, -1, effect);
-        putAt(0, 1, effect);
+        put(1, 0, effect);
+        put(-1, 0, effect);
+        put(0, -1, effect);
+        put(0, 1, effect);
         break;
     case 5:
-        putAt(1, 1, effect);
+        put(1, 1, effect);
         break;
     default:
         break;
     }
-    putAt(0, 0, fore);
+    put(0, 0, fore);
 }
 
 void ProgressBars::paintEvent(QPaintEvent *event)
 {
     ensureDrawn();
     QPainter painter(this);
-    if (devicePixelRatioF() == 1.0) {
-        painter.drawImage(event->rect(), m_canvas.image(), event->rect());
-        return;
-    }
-    painter.drawImage(rect(), m_canvas.image());
-    DrawBarText(barText(), m_textAlignment, [&painter](int x, int y, const QString &t, Colour c, const QFont &f) {
-        painter.setFont(f);
-        painter.setPen(gdi::toQColor(c));
-        painter.drawText(QPoint(x, y + QFontMetrics(f).ascent()), t);
-    });
+    const QImage &surface = m_canvas.surface();
+    const qreal ratio = surface.devicePixelRatio();
+    const QRect r = event->rect();
+    painter.drawImage(r, surface, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void ProgressBars::resizeEvent(QResizeEvent *event)

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 namespace form {
 class ControlFactory;
@@ -142,11 +141,7 @@ private:
     void ensureDrawn() const;
     void draw() const;
     void updateShape();
-    // Draws the text and its effect copies through put (the surface, or a painter at the
-    // screen's resolution).
-    using TextSink = std::function<void(int x, int y, const QString &text, gdi::Colour c, const QFont &font)>;
     void DrawBarText(const QString &text, int alignment) const;
-    void DrawBarText(const QString &text, int alignment, const TextSink &put) const;
     void changed(const char *name);
     void watchFont();
     QFont ambientFont() const;
@@ -173,7 +168,6 @@ private:
     mutable ColourTable m_colours{};
     mutable gdi::Canvas m_canvas;
     mutable bool m_stale = true;
-    mutable qreal m_drawnRatio = 1.0;
     gdi::Region m_region;
     QMetaObject::Connection m_fontConnection;
 };

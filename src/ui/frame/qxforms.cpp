@@ -550,6 +550,7 @@ void qxForms::DrawTitleBarInitial()
 {
     if (m_canvas.width() != width() || m_canvas.height() != height())
         m_canvas.resize(width(), height());
+    m_canvas.setDevicePixelRatio(devicePixelRatioF());
     m_state.SW = width();
     m_state.SH = height();
     m_state.style = m_Style;
@@ -558,19 +559,20 @@ void qxForms::DrawTitleBarInitial()
     m_state.light = m_light;
     m_state.icon = m_host ? m_host->icon() : QImage();
     m_state.font = m_font;
-    m_picture = QImage();
+    m_picture.reset();
     TitleBarPainter painter(m_canvas);
     m_W = painter.drawInitial(m_state);
-    m_picture = m_canvas.image().copy();
+    m_picture = m_canvas;
 }
 
 void qxForms::clearSurface()
 {
     if (m_canvas.width() != width() || m_canvas.height() != height())
         m_canvas.resize(width(), height());
+    m_canvas.setDevicePixelRatio(devicePixelRatioF());
     m_canvas.clear();
-    if (!m_picture.isNull())
-        m_canvas.drawImage(0, 0, m_picture);
+    if (m_picture)
+        m_canvas.drawCanvas(0, 0, *m_picture);
 }
 
 void qxForms::DrawTitleBar()
@@ -641,8 +643,13 @@ void qxForms::resizeHandling()
 
 void qxForms::paintEvent(QPaintEvent *)
 {
+    if (m_canvas.devicePixelRatio() != devicePixelRatioF()) { // shown on another screen
+        DrawTitleBarInitial();
+        clearSurface();
+        DrawTitleBar();
+    }
     QPainter p(this);
-    p.drawImage(0, 0, m_canvas.image());
+    p.drawImage(QPoint(0, 0), m_canvas.surface());
 }
 
 void qxForms::resizeEvent(QResizeEvent *)

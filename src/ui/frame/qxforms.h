@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/form/formhost.h"
 #include "ui/form/propertybag.h"
 #include "ui/frame/errorlog.h"
@@ -243,7 +245,7 @@ private:
     gdi::Colour m_backColor = gdi::SysButtonFace;
     QFont m_font;
     gdi::Canvas m_canvas;
-    QImage m_picture; // the base layer
+    std::optional<gdi::Canvas> m_picture; // the base layer
     int m_W = 0;      // width the base layer covers
     TitleBarState m_state;
     QRect m_restore;

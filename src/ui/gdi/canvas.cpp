@@ -107,12 +107,110 @@ Canvas::Canvas(int width, int height, Colour background)
 void Canvas::resize(int width, int height)
 {
     m_image = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    m_surface = QImage();
     clear();
+}
+
+void Canvas::setDevicePixelRatio(qreal ratio)
+{
+    if (ratio <= 0 || ratio == m_ratio)
+        return;
+    m_ratio = ratio;
+    m_surface = QImage();
+    touchRect(0, 0, m_image.width(), m_image.height());
+}
+
+namespace {
+
+// The first device pixel of logical pixel x at the ratio.
+int devicePixel(int x, qreal ratio)
+{
+    return qRound(x * ratio);
+}
+
+} // namespace
+
+void Canvas::touch(int x, int y)
+{
+    if (!fine())
+        return;
+    m_dirty[static_cast<size_t>(y) * m_image.width() + x] = 1;
+    m_dirtyBox |= QRect(x, y, 1, 1);
+}
+
+void Canvas::touchRect(int x0, int y0, int x1, int y1)
+{
+    if (!fine())
+        return;
+    if (m_dirty.size() != static_cast<size_t>(m_image.width()) * m_image.height())
+        m_dirty.assign(static_cast<size_t>(m_image.width()) * m_image.height(), 0);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m_image.width());
+    y1 = std::min(y1, m_image.height());
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            touch(x, y);
+}
+
+void Canvas::flushSurface() const
+{
+    const int w = m_image.width();
+    const int h = m_image.height();
+    if (m_surface.isNull()) {
+        m_surface = QImage(devicePixel(w, m_ratio), devicePixel(h, m_ratio), QImage::Format_RGB32);
+        m_surface.setDevicePixelRatio(m_ratio);
+        m_dirty.assign(static_cast<size_t>(w) * h, 1);
+        m_dirtyBox = QRect(0, 0, w, h);
+    }
+    if (m_dirtyBox.isEmpty())
+        return;
+    for (int y = m_dirtyBox.top(); y <= m_dirtyBox.bottom(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
+        const int dy0 = devicePixel(y, m_ratio);
+        const int dy1 = std::min(devicePixel(y + 1, m_ratio), m_surface.height());
+        for (int x = m_dirtyBox.left(); x <= m_dirtyBox.right(); ++x) {
+            unsigned char &flag = m_dirty[static_cast<size_t>(y) * w + x];
+            if (!flag)
+                continue;
+            flag = 0;
+            const int dx0 = devicePixel(x, m_ratio);
+            const int dx1 = std::min(devicePixel(x + 1, m_ratio), m_surface.width());
+            for (int dy = dy0; dy < dy1; ++dy) {
+                auto *line = reinterpret_cast<QRgb *>(m_surface.scanLine(dy));
+                std::fill(line + dx0, line + dx1, src[x]);
+            }
+        }
+    }
+    m_dirtyBox = QRect();
+}
+
+const QImage &Canvas::surface() const
+{
+    if (!fine())
+        return m_image;
+    flushSurface();
+    return m_surface;
+}
+
+template <typename Draw>
+void Canvas::drawTextLayers(Draw draw)
+{
+    {
+        QPainter painter(&m_image);
+        draw(painter);
+    }
+    if (!fine())
+        return;
+    flushSurface(); // the text lies over what was drawn before it
+    QPainter painter(&m_surface);
+    draw(painter);
 }
 
 void Canvas::clear()
 {
     m_image.fill(toQRgb(m_backColor));
+    touchRect(0, 0, m_image.width(), m_image.height());
     if (!m_backPicture.isNull()) {
         std::optional<QRegion> clip;
         std::swap(clip, m_clip);
@@ -140,8 +238,10 @@ bool Canvas::writable(int x, int y) const
 
 void Canvas::plot(int x, int y, QRgb value)
 {
-    if (writable(x, y))
+    if (writable(x, y)) {
         reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] = value;
+        touch(x, y);
+    }
 }
 
 Colour Canvas::pixel(int x, int y) const
@@ -218,8 +318,10 @@ void Canvas::fillRect(const Rect &r, Colour c)
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
         for (int x = x0; x < x1; ++x) {
-            if (!m_clip || m_clip->contains(QPoint(x, y)))
+            if (!m_clip || m_clip->contains(QPoint(x, y))) {
                 line[x] = value;
+                touch(x, y);
+            }
         }
     }
 }
@@ -318,6 +420,7 @@ void Canvas::drawFocusRect(const Rect &r)
         if ((x + y) % 2 == 0 && writable(x, y)) {
             auto *p = reinterpret_cast<QRgb *>(m_image.scanLine(y)) + x;
             *p ^= kRgbMask;
+            touch(x, y);
         }
     };
     for (int x = r.left; x < r.right; ++x) {
@@ -336,8 +439,10 @@ void Canvas::invertRect(const Rect &r)
 {
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            if (writable(x, y))
+            if (writable(x, y)) {
                 reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] ^= kRgbMask;
+                touch(x, y);
+            }
         }
     }
 }
@@ -395,6 +500,7 @@ void Canvas::drawImage(int dx, int dy, int dw, int dh, const QImage &source, int
                 *d = 0xFF000000u | (*d | s);
                 break;
             }
+            touch(tx, ty);
         }
     }
 }
@@ -402,6 +508,18 @@ void Canvas::drawImage(int dx, int dy, int dw, int dh, const QImage &source, int
 void Canvas::drawImage(int dx, int dy, const QImage &source, RasterOp op)
 {
     drawImage(dx, dy, source.width(), source.height(), source, 0, 0, source.width(), source.height(), op);
+}
+
+void Canvas::drawCanvas(int dx, int dy, const Canvas &source)
+{
+    drawImage(dx, dy, source.image());
+    if (!fine() || source.m_ratio != m_ratio)
+        return;
+    flushSurface();
+    QPainter painter(&m_surface);
+    if (m_clip)
+        painter.setClipRegion(*m_clip);
+    painter.drawImage(QPoint(dx, dy), source.surface());
 }
 
 void Canvas::transparentBlt(int dx, int dy, int dw, int dh, const QImage &source, int sx, int sy,
@@ -432,6 +550,7 @@ void Canvas::drawIcon(int x, int y, int w, int h, const QImage &icon)
     if (m_clip)
         painter.setClipRegion(*m_clip);
     painter.drawImage(QRect(x, y, w, h), icon);
+    touchRect(x, y, x + w, y + h);
 }
 
 int Canvas::drawText(const QString &text, const Rect &r, unsigned format, Colour c, const QFont &font)
@@ -449,34 +568,37 @@ int Canvas::drawText(const QString &text, const Rect &r, unsigned format, Colour
             y = r.bottom - lineHeight;
     }
 
-    QPainter painter(&m_image);
-    painter.setFont(font);
-    painter.setPen(toQColor(c));
     QRegion clip = (format & DtNoClip) ? QRegion(m_image.rect())
                                        : QRegion(r.left, r.top, r.width(), r.height());
     if (m_clip)
         clip = clip.intersected(*m_clip);
-    painter.setClipRegion(clip);
 
     const bool noPrefix = format & DtNoPrefix;
-    for (const QString &line : lines) {
-        const PrefixedText shown = resolvePrefixes(line, noPrefix);
-        const int width = fm.horizontalAdvance(shown.display);
-        int x = r.left;
-        if (format & DtCenter)
-            x = r.left + (r.width() - width) / 2;
-        else if (format & DtRight)
-            x = r.right - width;
-        const int baseline = y + fm.ascent();
-        painter.drawText(QPoint(x, baseline), shown.display);
-        if (shown.underline >= 0) {
-            const int ux = x + fm.horizontalAdvance(shown.display.left(shown.underline));
-            const int uw = fm.horizontalAdvance(shown.display.mid(shown.underline, 1));
-            const int thickness = std::max(1, fm.lineWidth());
-            painter.fillRect(QRect(ux, baseline + fm.underlinePos(), uw, thickness), toQColor(c));
+    const int top = y;
+    drawTextLayers([&](QPainter &painter) {
+        painter.setFont(font);
+        painter.setPen(toQColor(c));
+        painter.setClipRegion(clip);
+        int lineTop = top;
+        for (const QString &line : lines) {
+            const PrefixedText shown = resolvePrefixes(line, noPrefix);
+            const int width = fm.horizontalAdvance(shown.display);
+            int x = r.left;
+            if (format & DtCenter)
+                x = r.left + (r.width() - width) / 2;
+            else if (format & DtRight)
+                x = r.right - width;
+            const int baseline = lineTop + fm.ascent();
+            painter.drawText(QPoint(x, baseline), shown.display);
+            if (shown.underline >= 0) {
+                const int ux = x + fm.horizontalAdvance(shown.display.left(shown.underline));
+                const int uw = fm.horizontalAdvance(shown.display.mid(shown.underline, 1));
+                const int thickness = std::max(1, fm.lineWidth());
+                painter.fillRect(QRect(ux, baseline + fm.underlinePos(), uw, thickness), toQColor(c));
+            }
+            lineTop += lineHeight;
         }
-        y += lineHeight;
-    }
+    });
     return static_cast<int>(lines.size()) * lineHeight;
 }
 
@@ -492,13 +614,14 @@ Rect Canvas::measureText(const QString &text, const Rect &r, unsigned format, co
 
 void Canvas::textOut(int x, int y, const QString &text, Colour c, const QFont &font)
 {
-    QPainter painter(&m_image);
-    if (m_clip)
-        painter.setClipRegion(*m_clip);
-    painter.setFont(font);
-    painter.setPen(toQColor(c));
     const QFontMetrics fm(font, &m_image);
-    painter.drawText(QPoint(x, y + fm.ascent()), text);
+    drawTextLayers([&](QPainter &painter) {
+        if (m_clip)
+            painter.setClipRegion(*m_clip);
+        painter.setFont(font);
+        painter.setPen(toQColor(c));
+        painter.drawText(QPoint(x, y + fm.ascent()), text);
+    });
 }
 
 int Canvas::textWidth(const QFont &font, const QString &text)

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <optional>
+#include <vector>
 
 namespace gdi {
 
@@ -104,6 +105,16 @@ public:
     const QImage &backPicture() const { return m_backPicture; }
     void setBackPicture(const QImage &picture) { m_backPicture = picture; }
 
+    // Screens with more pixels per point: at a ratio above 1 the canvas also keeps surface(), an
+    // image ratio x its size (with that device pixel ratio) where every pixel of image() covers
+    // the device pixels under it, so edges stay crisp, and text is drawn at the full
+    // resolution. image() keeps the pixels of ratio 1 (with its own text) either way. A new
+    // ratio keeps the pixels drawn so far but not the fine text; callers draw anew.
+    qreal devicePixelRatio() const { return m_ratio; }
+    void setDevicePixelRatio(qreal ratio);
+    // What a widget shows: image() at ratio 1, else the surface at the ratio.
+    const QImage &surface() const;
+
     // New size; the whole surface is cleared (background colour, then the background picture).
     void resize(int width, int height);
     // Every pixel := the background colour, then the background picture on top (ignores the
@@ -173,6 +184,8 @@ public:
     // is any part of the source rectangle outside the source image (those pixels are black).
     void drawImage(int dx, int dy, int dw, int dh, const QImage &source, int sx, int sy, int sw,
                    int sh, RasterOp op = RasterOp::SrcCopy);
+    // Another canvas 1:1 at (dx, dy): its image(), and at the same ratio its fine surface too.
+    void drawCanvas(int dx, int dy, const Canvas &source);
     // The whole image 1:1 at (dx, dy).
     void drawImage(int dx, int dy, const QImage &source, RasterOp op = RasterOp::SrcCopy);
     // TransparentBlt(): as drawImage with source copy, but destination pixels whose sampled
@@ -213,11 +226,23 @@ public:
 private:
     bool writable(int x, int y) const;
     void plot(int x, int y, QRgb value);
+    // Pixels of image() changed since the surface was last brought up to date.
+    void touch(int x, int y);
+    void touchRect(int x0, int y0, int x1, int y1);
+    void flushSurface() const;
+    bool fine() const { return m_ratio != 1.0; }
+    // Runs a text drawing on image() and, at a ratio above 1, on the surface as well.
+    template <typename Draw> void drawTextLayers(Draw draw);
 
     QImage m_image;
     Colour m_backColor = White;
     QImage m_backPicture;
     std::optional<QRegion> m_clip;
+
+    qreal m_ratio = 1.0;
+    mutable QImage m_surface;
+    mutable std::vector<unsigned char> m_dirty; // one flag per pixel of image()
+    mutable QRect m_dirtyBox;
 };
 
 } // namespace gdi

@@ -227,3 +227,82 @@ TEST(CanvasTest, ClearPaintsBackgroundColourThenPicture)
     canvas.setPixel(2, 1, Red); // the clip still holds for drawing
     EXPECT_EQ(canvas.pixel(2, 1), Blue);
 }
+
+// At a ratio above 1 the shown surface is ratio x the size; every pixel of the geometry covers
+// whole device pixels (edges stay crisp, no blend), the text is drawn at the full resolution,
+// and image() keeps exactly the pixels of ratio 1.
+TEST(CanvasTest, FineSurfaceKeepsGeometryCrispAndDrawsTextAtFullResolution)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    auto draw = [&](Canvas &c) {
+        c.clear();
+        c.fillRect({3, 3, 17, 9}, Blue);
+        c.drawLine(0, 20, 40, 20, Red);
+        c.textOut(2, 24, QStringLiteral("Wg"), Red, font);
+        c.drawText(QStringLiteral("&Ok"), {20, 24, 40, 40}, DtLeft, Blue, font);
+    };
+    Canvas plain(40, 40);
+    draw(plain);
+    EXPECT_EQ(plain.surface(), plain.image()); // ratio 1: the image itself
+
+    for (const qreal ratio : {1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Canvas fine(40, 40);
+        fine.setDevicePixelRatio(ratio);
+        draw(fine);
+        EXPECT_EQ(fine.image(), plain.image());
+        const QImage &s = fine.surface();
+        EXPECT_EQ(s.size(), QSize(qRound(40 * ratio), qRound(40 * ratio)));
+        EXPECT_EQ(s.devicePixelRatio(), ratio);
+        // The rectangle's device pixels: its edges at round(edge x ratio), nothing blended.
+        auto at = [&](int x, int y) { return fromQRgb(s.pixel(x, y)); };
+        for (int x = 0; x < s.width(); ++x) {
+            const bool inside = x >= qRound(3 * ratio) && x < qRound(17 * ratio);
+            EXPECT_EQ(at(x, qRound(5 * ratio)), inside ? Blue : White) << x;
+        }
+        for (int y = 0; y < qRound(20 * ratio); ++y) {
+            const bool inside = y >= qRound(3 * ratio) && y < qRound(9 * ratio);
+            EXPECT_EQ(at(qRound(10 * ratio), y), inside ? Blue : White) << y;
+        }
+        EXPECT_EQ(at(0, qRound(20 * ratio)), Red);
+        EXPECT_EQ(at(0, qRound(21 * ratio)), White);
+        // The text's soft edge has its own device pixels: not every pixel equals the other
+        // three of its 2x2 block, as an enlarged surface would have.
+        int unevenBlocks = 0, inked = 0;
+        for (int y = qRound(24 * ratio); y + 1 < s.height(); y += 2) {
+            for (int x = 0; x + 1 < s.width(); x += 2) {
+                const QRgb p = s.pixel(x, y);
+                inked += p != 0xFFFFFFFFu;
+                unevenBlocks += p != s.pixel(x + 1, y) || p != s.pixel(x, y + 1) || p != s.pixel(x + 1, y + 1);
+            }
+        }
+        EXPECT_GT(inked, 20);
+        if (ratio == 2.0)
+            EXPECT_GT(unevenBlocks, inked / 4);
+    }
+}
+
+// A drawing after the text covers it only where its own pixels lie; another canvas drawn in
+// brings its fine surface along.
+TEST(CanvasTest, FineSurfaceKeepsTextBesideLaterDrawingAndCopiesAlong)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    Canvas base(30, 20);
+    base.setDevicePixelRatio(2);
+    base.clear();
+    base.textOut(1, 1, QStringLiteral("M"), Blue, font);
+    const QImage withText = base.surface().copy();
+    base.setPixel(29, 19, Red);
+    const QImage after = base.surface();
+    EXPECT_EQ(after.copy(0, 0, 56, 36), withText.copy(0, 0, 56, 36));
+    EXPECT_EQ(fromQRgb(after.pixel(59, 39)), Red);
+
+    Canvas copy(30, 20);
+    copy.setDevicePixelRatio(2);
+    copy.clear();
+    copy.drawCanvas(0, 0, base);
+    EXPECT_EQ(copy.image(), base.image());
+    EXPECT_EQ(copy.surface(), base.surface());
+}
