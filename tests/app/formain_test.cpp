@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -47,9 +48,12 @@ struct Message
     QWidget *owner;
 };
 
+// Screenshots of a run with a scale factor (see DrawnControlsAtEveryScale) go to app-scale<f>.
 QString screenshotPath(const QString &name)
 {
-    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/app");
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/app")
+        + (scale.isEmpty() || scale == QLatin1String("1") ? QString() : QStringLiteral("-scale") + scale);
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }
@@ -546,3 +550,59 @@ TEST_F(ForMainTest, ASecondCopyShowsNoWindow)
 }
 
 } // namespace
+
+// A drawn control shows a surface of ratio x its size; at a ratio of 2 or more its caption's
+// soft edges have their own device pixels (an enlarged 1x surface would be all 2x2 blocks).
+TEST_F(ForMainTest, DrawnControlsFollowTheScreensPixelRatio)
+{
+    const qreal ratio = m_window->devicePixelRatioF();
+    m_window->allProcess()->setText(QStringLiteral("已下载 42%"));
+    m_window->allProcess()->setValue(42);
+    const std::vector<std::pair<const char *, QWidget *>> controls = {
+        {"frame", m_window->frame()},
+        {"cmbStart(0)", m_window->cmbStart(0)},
+        {"cmbSave", m_window->control(QStringLiteral("cmbSave"))},
+        {"allProcess", m_window->allProcess()},
+    };
+    for (const auto &[name, widget] : controls) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(widget);
+        const QImage shot = widget->grab().toImage();
+        EXPECT_EQ(shot.size(), (QSizeF(widget->size()) * ratio).toSize());
+        if (ratio < 2)
+            continue;
+        int uneven = 0;
+        for (int y = 0; y + 1 < shot.height(); y += 2) {
+            for (int x = 0; x + 1 < shot.width(); x += 2) {
+                const QRgb p = shot.pixel(x, y);
+                uneven += p != shot.pixel(x + 1, y) || p != shot.pixel(x, y + 1) || p != shot.pixel(x + 1, y + 1);
+            }
+        }
+        EXPECT_GT(uneven, 10);
+    }
+    EXPECT_TRUE(m_window->grab().toImage().save(screenshotPath(QStringLiteral("formain-drawn-controls.png"))));
+}
+
+// The window at scale factors 1.5 and 2, each in a program of its own (the factor is read at
+// start): the drawn controls follow the ratio, and the screenshots go to app-scale<f>.
+TEST_F(ForMainTest, DrawnControlsAtEveryScale)
+{
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "run by the unscaled program";
+    for (const char *scale : {"1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ForMainTest.DrawnControlsFollowTheScreensPixelRatio:"
+                                    "ForMainTest.AfterLoad:ForMainTest.AWholeCategoryThroughTheWindow")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_TRUE(QFile::exists(testsupport::buildDir() + QStringLiteral("/screenshots/app-scale")
+                                  + QString::fromLatin1(scale) + QStringLiteral("/formain-drawn-controls.png")));
+    }
+}
