@@ -334,6 +334,10 @@ void Crawler::collectSubCategories(const QString &categoryPage)
         const QString href = element.href();
         if (!isSubCategoryLink(href, category, categoryPage))
             continue;
+        if (m_subTitles.size() >= net::kMaxSubCategories) {
+            m_view.setStatus(subCategoriesCappedText(net::kMaxSubCategories));
+            return;
+        }
         const QString title = element.Title();
         m_subTitles << title;
         m_subAddresses << href;

@@ -26,6 +26,11 @@ QString walkEndedText(int pages)
     return prefixed(u"连续%1个列表页面无法加载或没有新资源, 停止获取资源网址清单.").arg(pages);
 }
 
+QString subCategoriesCappedText(int kept)
+{
+    return prefixed(u"资源类别过多, 只取前%1个.").arg(kept);
+}
+
 QString nothingFoundText(const QString &reason)
 {
     return prefixed(u"没有找到任何资源: ") + reason;

@@ -22,6 +22,8 @@ QString finishedText();        // 状态栏: 下载任务已全部完成.
 // The listing walk ended early: this many listing pages in a row failed to load or added no
 // new resource.
 QString walkEndedText(int pages);
+// The category page links more sub-categories than are taken; only the first kept are used.
+QString subCategoriesCappedText(int kept);
 // A crawl that collected no resource ends with this status instead of finishedText(): why
 // nothing was found, one of the reasons below.
 QString nothingFoundText(const QString &reason);

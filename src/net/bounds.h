@@ -28,6 +28,11 @@ inline constexpr qint64 kFreeSpaceReserve = 64 * 1024 * 1024;
 // Listing pages in a row that fail to load or add no new resource before the walk ends.
 inline constexpr int kMaxEmptyListingPages = 5;
 
+// Sub-categories taken from a category page: each becomes a folder and every resource is
+// matched against all of them, so a page of countless sub-category links would flood the
+// disk with folders and make the crawl quadratic. Real sites have a few dozen.
+inline constexpr int kMaxSubCategories = 500;
+
 // Which of the bounds above ended a transfer or a page load.
 enum class Bound {
     None,

@@ -2,6 +2,7 @@
 #include "crawl/crawlrules.h"
 #include "crawl/crawltexts.h"
 #include "crawl/savefolderlock.h"
+#include "net/bounds.h"
 #include "web/webbrowser.h"
 
 #include "demoserver.h"
@@ -782,3 +783,26 @@ TEST_F(HostileSiteTest, OneRunAtATimeUsesASaveFolder)
 }
 
 } // namespace
+
+TEST_F(HostileSiteTest, CountlessSubCategoriesAreCappedAndSaidSo)
+{
+    QString subs;
+    for (int i = 0; i < net::kMaxSubCategories + 100; ++i)
+        subs += QStringLiteral("<a href=\"/Code/VB/c%1/\" title=\"c%1\">c</a>").arg(i);
+    const QString links = testsupport::linkPair(QStringLiteral("/Code/VB/s/1.html"), QStringLiteral("one"));
+    testsupport::LocalSite site(testsupport::LocalSite::pages([&](const std::string &path, const QString &root) -> QString {
+        if (path == "/Code/VB/")
+            return categoryPage(QStringLiteral("1"), links) + subs;
+        if (path == "/Code/VB/s/1.html")
+            return resourcePage(root, QStringLiteral("/p/1"), QStringLiteral("/i/1.gif"));
+        return QString();
+    }));
+    m_view.savePath = m_dir.path() + QStringLiteral("/save/");
+    crawl(site);
+    EXPECT_EQ(m_view.list(CrawlList::Sort, 0).size(), net::kMaxSubCategories);
+    EXPECT_EQ(QDir(m_view.savePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), net::kMaxSubCategories);
+    EXPECT_TRUE(m_view.statuses.contains(crawl::subCategoriesCappedText(net::kMaxSubCategories)));
+    // The resource still lands in its own sub-category, which came first.
+    EXPECT_EQ(m_crawler->succeeded(), 2);
+    EXPECT_TRUE(holdsBytes(m_view.savePath + QStringLiteral("sub/one.rar"), "bytes of /p/1"));
+}
