@@ -563,6 +563,7 @@ TEST_F(ForMainTest, DrawnControlsFollowTheScreensPixelRatio)
         {"cmbStart(0)", m_window->cmbStart(0)},
         {"cmbSave", m_window->control(QStringLiteral("cmbSave"))},
         {"allProcess", m_window->allProcess()},
+        {"ComSort's arrow", m_window->ComSort()->JImgCbo()},
     };
     for (const auto &[name, widget] : controls) {
         SCOPED_TRACE(name);

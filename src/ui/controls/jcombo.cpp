@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -64,7 +66,9 @@ QString trimBlanks(const QString &s)
 }
 
 // The four looks of the drop button: a rounded face with a vertical gradient and a down arrow.
-QImage buttonPicture(int look)
+// At a device pixel ratio above 1 the same figure is drawn at the screen's resolution (an
+// enlarged 17-pixel picture has steps of uneven width at 1.5).
+QImage buttonPicture(int look, qreal ratio = 1.0)
 {
     struct Look
     {
@@ -77,6 +81,24 @@ QImage buttonPicture(int look)
         {rgb(244, 243, 238), rgb(244, 243, 238), rgb(225, 225, 215), rgb(201, 199, 186)}, // disabled
     };
     const Look &l = looks[std::clamp(look, 0, 3)];
+    if (ratio != 1.0) {
+        QImage fine(qRound(kButtonSize * ratio), qRound(kButtonSize * ratio), QImage::Format_RGB32);
+        fine.setDevicePixelRatio(ratio);
+        fine.fill(Qt::white);
+        QPainter p(&fine);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient face(0, 0, 0, kButtonSize);
+        face.setColorAt(0, gdi::toQColor(l.top));
+        face.setColorAt(1, gdi::toQColor(l.bottom));
+        p.fillRect(QRectF(0, 0, kButtonSize, kButtonSize), face);
+        p.setPen(QPen(gdi::toQColor(l.border), 1));
+        p.drawRoundedRect(QRectF(0.5, 0.5, kButtonSize - 1, kButtonSize - 1), 1.5, 1.5);
+        // The chevron through the centres of the 1x pixels, as thick as their diagonal run.
+        const qreal cx = kButtonSize / 2 + 0.5, cy = kButtonSize / 2 - 2 + 1.0;
+        p.setPen(QPen(gdi::toQColor(l.arrow), 1.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawPolyline(QPolygonF({QPointF(cx - 3.5, cy - 0.5), QPointF(cx, cy + 3), QPointF(cx + 3.5, cy - 0.5)}));
+        return fine;
+    }
     gdi::Canvas c(kButtonSize, kButtonSize, gdi::White);
     c.clear();
     c.gradientFill({0, 0, kButtonSize, kButtonSize}, l.top, l.bottom, gdi::GradientDirection::Vertical);
@@ -535,7 +557,8 @@ void JCombo::hideDropDown()
 void JCombo::showPicture(int index)
 {
     m_picture = index;
-    m_imgCbo->setPixmap(QPixmap::fromImage(Img(index)));
+    const qreal ratio = devicePixelRatioF();
+    m_imgCbo->setPixmap(QPixmap::fromImage(ratio == 1.0 ? Img(index) : buttonPicture(index, ratio)));
 }
 
 QImage JCombo::Img(int index)
