@@ -382,6 +382,11 @@ TEST_F(ForMainTest, AWholeCategoryThroughTheWindow)
          it.hasNext(); it.next())
         ++packages;
     EXPECT_EQ(packages, n);
+    // Selections are shown at the window's next turn: after it, the last resource and the last
+    // log line are the current lines, as the user sees them once the crawl has ended.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list(CrawlList::Urls)->currentRow(), n - 1);
+    EXPECT_EQ(list(CrawlList::OK)->currentRow(), 2 * n - 1);
     EXPECT_TRUE(m_window->grab().toImage().save(screenshotPath(QStringLiteral("formain-after-crawl.png"))));
 }
 
