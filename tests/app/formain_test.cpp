@@ -466,17 +466,27 @@ TEST_F(ForMainTest, TransferEventsShowInTheStatusLineAndTheFileBar)
 
 TEST_F(ForMainTest, ListTooltipsShowTheAddressUnderThePointer)
 {
-    for (const CrawlList l : {CrawlList::Urls, CrawlList::OK, CrawlList::NG}) {
+    const QList<CrawlList> lists{CrawlList::Urls, CrawlList::OK, CrawlList::NG};
+    // Each list gets addresses of its own, all filled first: a tooltip read from another list's
+    // addresses shows.
+    const auto address = [](CrawlList l, char line) {
+        return QStringLiteral("http://site/%1/%2.html").arg(int(l)).arg(QLatin1Char(line));
+    };
+    for (const CrawlList l : lists) {
         QListWidget *visible = list(l);
         mouseMove(visible->viewport(), QPoint(5, 5));
         EXPECT_EQ(visible->toolTip(), QStringLiteral("你可以通过双击列表来手动打开网址")); // empty list
-
-        m_window->appendPair(l, QStringLiteral("第一行"), QStringLiteral("http://site/a.html"));
-        m_window->appendPair(l, QStringLiteral("第二行"), QStringLiteral("http://site/b.html"));
+    }
+    for (const CrawlList l : lists) {
+        m_window->appendPair(l, QStringLiteral("第一行"), address(l, 'a'));
+        m_window->appendPair(l, QStringLiteral("第二行"), address(l, 'b'));
+    }
+    for (const CrawlList l : lists) {
+        QListWidget *visible = list(l);
         mouseMove(visible->viewport(), visible->visualItemRect(visible->item(1)).center());
-        EXPECT_EQ(visible->toolTip(), QStringLiteral("http://site/b.html"));
+        EXPECT_EQ(visible->toolTip(), address(l, 'b'));
         mouseMove(visible->viewport(), visible->visualItemRect(visible->item(0)).center());
-        EXPECT_EQ(visible->toolTip(), QStringLiteral("http://site/a.html"));
+        EXPECT_EQ(visible->toolTip(), address(l, 'a'));
         mouseMove(visible->viewport(), QPoint(5, visible->viewport()->height() - 2)); // below the lines
         EXPECT_EQ(visible->toolTip(), QStringLiteral("你可以通过双击列表来手动打开网址"));
     }
@@ -484,43 +494,53 @@ TEST_F(ForMainTest, ListTooltipsShowTheAddressUnderThePointer)
 
 TEST_F(ForMainTest, DoubleClickOpensTheLinesPageInTheModalBrowserWindow)
 {
-    const demosite::ResourceInfo &resource = site().resources("VB").at(1);
-    const QString page = root() + QString::fromStdString(resource.pagePath);
-    m_window->appendPair(CrawlList::OK, QStringLiteral("[10:00:00]x 资源下载成功!"), page);
-    QListWidget *ok = list(CrawlList::OK);
-    const QPoint at = ok->visualItemRect(ok->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), ok->viewport()->mapToGlobal(QPointF(at)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(ok->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), ok->viewport()->mapToGlobal(QPointF(at)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(ok->viewport(), &release);
+    // Each list holds a different resource's page: a double click opens its own list's page.
+    const QList<CrawlList> lists{CrawlList::Urls, CrawlList::OK, CrawlList::NG};
+    QStringList pages;
+    for (int i = 0; i < lists.size(); ++i) {
+        pages << root() + QString::fromStdString(site().resources("VB").at(size_t(i)).pagePath);
+        m_window->appendPair(lists[i], QStringLiteral("[10:00:00]x 资源下载成功!"), pages.last());
+    }
+    for (int i = 0; i < lists.size(); ++i) {
+        const demosite::ResourceInfo &resource = site().resources("VB").at(size_t(i));
+        QListWidget *visible = list(lists[i]);
+        const QPoint at = visible->visualItemRect(visible->item(0)).center();
+        const QPointF global = visible->viewport()->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(visible->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(visible->viewport(), &release);
 
-    QString caption;
-    bool modal = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        app::ForWebs *browser = m_window->browserWindow();
-        if (!browser || !browser->isVisible())
-            return;
-        if (browser->WebBrowser1().Document().url().isEmpty() && waited.elapsed() < 10000)
-            return;
-        modal = QApplication::activeModalWidget() == browser && browser->parentWidget() == m_window.get();
-        caption = browser->windowTitle();
-        browser->close();
-    });
-    poll.start();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), ok->viewport()->mapToGlobal(QPointF(at)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(ok->viewport(), &dbl);
-    poll.stop();
+        QString caption;
+        QString shown;
+        bool modal = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            app::ForWebs *browser = m_window->browserWindow();
+            if (!browser || !browser->isVisible())
+                return;
+            if (browser->WebBrowser1().Document().url().isEmpty() && waited.elapsed() < 10000)
+                return;
+            modal = QApplication::activeModalWidget() == browser && browser->parentWidget() == m_window.get();
+            caption = browser->windowTitle();
+            shown = browser->WebBrowser1().Document().url();
+            browser->close();
+        });
+        poll.start();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(visible->viewport(), &dbl);
+        poll.stop();
 
-    EXPECT_TRUE(modal);
-    EXPECT_TRUE(caption.startsWith(QString::fromStdString(resource.title))) << caption.toStdString();
-    EXPECT_EQ(m_window->browserWindow()->WebBrowser1().Document().url(), page);
+        EXPECT_TRUE(modal) << i;
+        EXPECT_TRUE(caption.startsWith(QString::fromStdString(resource.title))) << caption.toStdString();
+        EXPECT_EQ(shown, pages.at(i));
+    }
 }
 
 TEST_F(ForMainTest, TheSaveButtonKeepsTheShownPathWhenThePickerIsCancelled)
