@@ -119,9 +119,11 @@ private:
             const bool keep = head.find("\r\nconnection: keep-alive") != std::string::npos;
             const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size())
                 + (keep ? "\r\nConnection: Keep-Alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + m_body;
-            ::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            // Counted before it is sent: the client may read the whole answer, and the test
+            // look at the count, before this thread runs again.
             ++client.answered;
             ++m_answers;
+            ::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
             client.lastAnswer = Clock::now();
             if (!keep)
                 return false;
