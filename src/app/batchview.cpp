@@ -11,9 +11,41 @@ constexpr qint64 kLiveInterval = 100;
 constexpr qint64 kPumpInterval = 5;
 }
 
-BatchView::BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live)
-    : m_category(category), m_savePath(savePath), m_out(out), m_err(err), m_live(live)
+BatchView::BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live,
+                     Verbosity verbosity)
+    : m_category(category), m_savePath(savePath), m_out(out), m_err(err),
+      m_live(live && verbosity != Verbosity::Quiet), m_verbosity(verbosity)
 {
+}
+
+namespace {
+
+// The steps of a crawl and of each transfer, which only a verbose run prints.
+bool isStep(const QString &status)
+{
+    static const QString transferStep = QString::fromUtf16(crawl::kStatusPrefix) + QStringLiteral("No.");
+    return status.startsWith(transferStep) || status == crawl::phaseCategoriesText()
+        || status == crawl::phaseTotalText() || status == crawl::phaseFoldersText()
+        || status == crawl::phaseListText() || status == crawl::phaseDownloadText();
+}
+
+} // namespace
+
+void BatchView::print(Weight weight, const QString &line)
+{
+    switch (weight) {
+    case Weight::Detail:
+        if (m_verbosity != Verbosity::Verbose)
+            return;
+        break;
+    case Weight::Info:
+        if (m_verbosity == Verbosity::Quiet)
+            return;
+        break;
+    case Weight::Essential:
+        break;
+    }
+    write(m_out, line);
 }
 
 void BatchView::write(std::FILE *stream, const QString &line)
@@ -30,9 +62,9 @@ void BatchView::write(std::FILE *stream, const QString &line)
         drawLive(true);
 }
 
-void BatchView::printLine(const QString &text)
+void BatchView::printLine(const QString &text, Weight weight)
 {
-    write(m_out, text);
+    print(weight, text);
 }
 
 void BatchView::finish()
@@ -54,27 +86,34 @@ void BatchView::setStatus(const QString &text)
         return;
     m_status = text;
     flushCollected();
-    write(m_out, text);
+    print(isStep(text) ? Weight::Detail : Weight::Info, text);
 }
 
 void BatchView::appendPair(crawl::CrawlList list, const QString &text, const QString &address)
 {
     switch (list) {
     case crawl::CrawlList::Sort:
-        write(m_out, QStringLiteral(u"分类: ") + text + QLatin1Char(' ') + address);
+        print(Weight::Detail, QStringLiteral(u"分类: ") + text + QLatin1Char(' ') + address);
         break;
     case crawl::CrawlList::OK:
+        print(Weight::Info, text);
+        break;
     case crawl::CrawlList::NG:
-        write(m_out, text);
+        print(Weight::Essential, text);
         break;
     case crawl::CrawlList::Urls:
         break; // counted by setCollectedText
     }
 }
 
+void BatchView::appendNote(const QString &text)
+{
+    print(Weight::Info, text);
+}
+
 void BatchView::setTotalText(const QString &text)
 {
-    write(m_out, QStringLiteral(u"网站软件总数:") + text);
+    print(Weight::Detail, QStringLiteral(u"网站软件总数:") + text);
 }
 
 void BatchView::setCollectedText(const QString &text)
@@ -89,7 +128,7 @@ void BatchView::flushCollected()
     if (m_collectedShown)
         return;
     m_collectedShown = true;
-    write(m_out, QStringLiteral(u"程序获取总数:") + m_collected);
+    print(Weight::Detail, QStringLiteral(u"程序获取总数:") + m_collected);
 }
 
 void BatchView::setFileValue(int value)
@@ -115,7 +154,7 @@ void BatchView::setOverallText(const QString &text)
     if (m_live)
         drawLive(true);
     else
-        write(m_out, QStringLiteral(u"总进度: ") + text);
+        print(Weight::Detail, QStringLiteral(u"总进度: ") + text);
 }
 
 void BatchView::drawLive(bool force)

@@ -8,21 +8,30 @@
 #include <cstdio>
 #include <functional>
 
-// The batch program's face of the crawl: it prints what the window would show. Each status
-// text once as it changes, the sub-categories, the total and the number collected, and one
-// line per log entry exactly as the lists get it. On a terminal one live line at the bottom
-// shows the current file's progress text and the overall "n/N"; otherwise the overall
-// progress is printed as a plain line per resource.
+// The batch program's face of the crawl: it prints what the window would show, as much of it
+// as the verbosity asks for. Verbose: each status text once as it changes, the
+// sub-categories, the total and the number collected, one line per log entry exactly as the
+// lists get it, and (off a terminal) the overall progress as a plain line per resource.
+// Normal: the log lines and the statuses that are not steps of the crawl or of a transfer
+// (how the crawl ended, why it found nothing). Quiet: the failure lines only. On a terminal
+// (Normal and Verbose) one live line at the bottom shows the current file's progress text and
+// the overall "n/N".
 class BatchView : public crawl::CrawlView
 {
 public:
-    // out receives the lines, err the validation messages. live: draw the live line.
-    BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live);
+    enum class Verbosity { Quiet, Normal, Verbose };
+    // What a printed line is worth: Detail lines need Verbose, Info lines Normal, Essential
+    // lines are always printed.
+    enum class Weight { Detail, Info, Essential };
+
+    // out receives the lines, err the validation messages. live: the output is a terminal.
+    BatchView(const QString &category, const QString &savePath, std::FILE *out, std::FILE *err, bool live,
+              Verbosity verbosity = Verbosity::Verbose);
 
     // Runs in every pump before pending events are processed (the program's Ctrl-C check).
     void setPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
-    // Prints a line of the program's own (site root, summary).
-    void printLine(const QString &text);
+    // Prints a line of the program's own (site root, summary) when the verbosity shows it.
+    void printLine(const QString &text, Weight weight = Weight::Essential);
     // Clears the live line for good, at the end of the run.
     void finish();
 
@@ -43,9 +52,11 @@ public:
     void setOverallValue(qint64 value) override;
     void setOverallText(const QString &text) override;
     void pump() override;
+    void appendNote(const QString &text) override;
 
 private:
     void write(std::FILE *stream, const QString &line);
+    void print(Weight weight, const QString &line);
     void flushCollected();
     void drawLive(bool force);
     void clearLive();
@@ -55,6 +66,7 @@ private:
     std::FILE *m_out;
     std::FILE *m_err;
     bool m_live;
+    Verbosity m_verbosity;
     std::function<void()> m_pumpHook;
 
     QString m_status;

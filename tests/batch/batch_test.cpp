@@ -95,7 +95,7 @@ TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
     settings.categories["VB"] = demosite::CategorySettings{12, 2, true, {}};
     startSite(settings);
     const QString save = m_dir.path() + QStringLiteral("/vb/");
-    const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", m_root});
+    const BatchRun run = runBatch({"--category", "VB", "--save", save, "--site", m_root, "--verbose"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     EXPECT_FALSE(run.out.contains(QLatin1Char('\r'))); // no live line when the output is no terminal
@@ -157,6 +157,76 @@ TEST_F(BatchTest, OnATerminalOneLiveLineStaysBelowThePrintedLines)
     EXPECT_TRUE(out.endsWith(QStringLiteral(u"\r\x1b[K下载成功: 24  下载失败: 0\r\n"))) << out.right(200).toStdString();
 }
 
+TEST_F(BatchTest, OffATerminalTheDefaultPrintsFinishedFilesAndQuietOnlyFailures)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{3, 1, true, {{1, demosite::Fault::MissingPackage}}};
+    startSite(settings);
+    const QRegularExpression logLine(QStringLiteral(u"^\\[\\d\\d:\\d\\d:\\d\\d\\].* (资源|图片)下载(成功|失败)!$"));
+    struct Case { const char *option; QStringList lines; int logLines; };
+    const Case cases[] = {
+        // One line per finished file, how the crawl ended, the summary.
+        {nullptr, {QStringLiteral("site: ") + m_root, crawl::finishedText(), QStringLiteral(u"下载成功: 5  下载失败: 1")}, 6},
+        {"--quiet", {QStringLiteral(u"下载成功: 5  下载失败: 1")}, 1},
+    };
+    for (const Case &c : cases) {
+        QStringList arguments{"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb%1/").arg(&c - cases),
+                              "--site", m_root};
+        if (c.option)
+            arguments << c.option;
+        const BatchRun run = runBatch(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        QStringList other;
+        int logged = 0;
+        for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (logLine.match(line).hasMatch())
+                ++logged;
+            else
+                other << line;
+        }
+        EXPECT_EQ(logged, c.logLines) << run.out.toStdString();
+        EXPECT_EQ(other, c.lines) << run.out.toStdString();
+        if (c.option)
+            EXPECT_TRUE(run.out.contains(QStringLiteral(u" 资源下载失败!\n")));
+    }
+}
+
+TEST_F(BatchTest, RetriesGetEveryFileOfASiteWithTransientFaultsByteExact)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{4, 1, true, {}};
+    settings.transientFaults = true;
+    const QStringList common{"--category", "VB", "--site"};
+
+    // Without retries the first try of every package and image fails.
+    startSite(settings);
+    const BatchRun none = runBatch(QStringList(common) << m_root << "--save" << m_dir.path() + QStringLiteral("/none/")
+                                                       << "--retries" << "0");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.out.contains(QStringLiteral(u"下载成功: 0  下载失败: 8"))) << none.out.toStdString();
+
+    startSite(settings);
+    const QString save = m_dir.path() + QStringLiteral("/vb/");
+    const BatchRun run = runBatch(QStringList(common) << m_root << "--save" << save << "--retries" << "3"
+                                                      << "--retry-delay" << "0.01");
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    // One line per retry: a cut package, an image that answered 503.
+    EXPECT_EQ(run.out.count(QStringLiteral(u"重试 (1/3)\n")), 8) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(QStringLiteral(u"HTTP 503), 0 秒后重试 (1/3)\n")), 4) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral(u"(2/3)")));
+    for (const auto &r : m_model->resources("VB")) {
+        const QString folder = save + q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');
+        EXPECT_TRUE(holdsSiteBytes(folder + q(r.title) + QStringLiteral(".rar"), r.packageSize));
+        EXPECT_TRUE(holdsBytes(folder + q(r.title) + q(r.imagePath).right(4), m_model->imageBytes(r)));
+        // The package's second try asked only for the half the first one did not bring.
+        const std::string rest = " (bytes=" + std::to_string(r.packageSize / 2) + "-)";
+        EXPECT_GE(m_server->requestCount(r.packagePath.substr(0, r.packagePath.find('?')) + rest), 1u) << r.packagePath;
+    }
+    EXPECT_EQ(m_server->requestCount("/down.asp (bytes="), 4u);
+    EXPECT_EQ(m_server->requestCount("/UploadPic/"), 8u);
+    EXPECT_EQ(filesUnder(save).filter(QStringLiteral(".part")), QStringList());
+}
+
 TEST_F(BatchTest, FailedDownloadsGiveExitStatusOne)
 {
     startSite();
@@ -177,9 +247,14 @@ TEST_F(BatchTest, BadInputAndInformation)
         {{"--category", "VB"}, 2, u"", u"下载地址不能为空!"},
         {{"--save", "/tmp/tarvo-unused/"}, 2, u"", u"请选择下载类别!"},
         {{"--category", "", "--save", ""}, 2, u"", u"下载地址不能为空!"},
-        {{"--category"}, 2, u"", u"--category needs a value"},
-        {{"--bogus"}, 2, u"", u"unknown argument: --bogus"},
-        {{"--help"}, 0, u"Usage: tarvo-batch --category CATEGORY --save DIR [--site URL]", u""},
+        {{"--category=VB"}, 2, u"", u"下载地址不能为空!"},
+        {{"--save=/tmp/tarvo-unused/"}, 2, u"", u"请选择下载类别!"},
+        {{"--category"}, 2, u"", u"Missing value after '--category'"},
+        {{"--bogus"}, 2, u"", u"Unknown option 'bogus'"},
+        {{"--category", "VB", "stray"}, 2, u"", u"unexpected argument: stray"},
+        {{"--verbose", "-q"}, 2, u"", u"--verbose and --quiet exclude each other"},
+        {{"--help"}, 0, u"Usage: tarvo-batch --category CATEGORY --save DIR [OPTION]...", u""},
+        {{"-h"}, 0, u"example: --max-filesize 50M", u""},
         {{"--version"}, 0, u"tarvo-batch 1.2.0108", u""},
     };
     for (const Case &c : cases) {
@@ -311,7 +386,7 @@ TEST_F(BatchTest, CtrlCHangUpAndTerminateStopTheCrawlLikeTheStopButton)
         SCOPED_TRACE(signal);
         QProcess process;
         QByteArray out = startUntil(process, {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/vb%1/").arg(signal),
-                                              "--site", m_root},
+                                              "--site", m_root, "--verbose"},
                                     QStringLiteral(u"No.2 开始接收数据..."));
         ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
         ASSERT_TRUE(process.waitForFinished(10000));
@@ -403,7 +478,8 @@ TEST_F(BatchTest, MoreResourcesThanSixteenBitsCountAreCollectedWhole)
     }));
     // Stop as soon as the downloads begin: the walk and the counts are what matter here.
     QProcess process;
-    QByteArray out = startUntil(process, {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/big/"), "--site", site.root()},
+    QByteArray out = startUntil(process, {"--category", "VB", "--save", m_dir.path() + QStringLiteral("/big/"), "--site", site.root(),
+                                          "--verbose"},
                                 QStringLiteral(u"总进度: 1/"));
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
