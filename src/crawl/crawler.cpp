@@ -7,9 +7,13 @@
 #include "net/wininetdown.h"
 #include "web/webbrowser.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <QTime>
 
 namespace crawl {
@@ -61,6 +65,12 @@ Crawler::~Crawler()
     m_closed = true;
     m_IsRunning = false;
     m_wd->bStop();
+}
+
+void Crawler::setRetryPolicy(const net::RetryPolicy &policy)
+{
+    m_retry = policy;
+    m_wd->setResume(policy.retries() > 0);
 }
 
 void Crawler::setSiteRoot(const QString &siteRoot)
@@ -417,7 +427,7 @@ bool Crawler::downloadResources(quint64 run)
         if (packageAddress.isEmpty())
             m_view.setFileValue(0);
         else
-            packageOk = download(packageAddress, packageFile);
+            packageOk = download(packageAddress, packageFile, packageName, run);
         log(packageOk, packageName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
 
         if (!current(run))
@@ -428,9 +438,9 @@ bool Crawler::downloadResources(quint64 run)
         if (!imageAddress.isEmpty()) {
             const QString ending = imageEnding(imageAddress);
             const QString imageFile = m_claims.claim(folder, baseName, ending, pageAddress + QStringLiteral(" image"));
-            const bool imageOk = download(imageAddress, imageFile);
-            log(imageOk, loggedName(fileName, folder, baseName, ending, imageFile), imageOk ? imageOkText() : imageFailedText(),
-                pageAddress);
+            const QString imageName = loggedName(fileName, folder, baseName, ending, imageFile);
+            const bool imageOk = download(imageAddress, imageFile, imageName, run);
+            log(imageOk, imageName, imageOk ? imageOkText() : imageFailedText(), pageAddress);
         } else if (markup.contains(QLatin1String("SoftimgID"))) {
             // A marked image whose address cannot be cut is a failed image, not a missing one.
             m_view.setFileValue(0);
@@ -447,12 +457,44 @@ bool Crawler::downloadResources(quint64 run)
     return true;
 }
 
-bool Crawler::download(const QString &url, const QString &filename)
+bool Crawler::download(const QString &url, const QString &filename, const QString &name, quint64 run)
 {
-    m_view.setFileValue(0);
-    m_wd->setURL(url);
-    m_wd->setFilename(filename);
-    return m_wd->DownloadToFile();
+    for (int attempt = 1;; ++attempt) {
+        m_view.setFileValue(0);
+        m_wd->setURL(url);
+        m_wd->setFilename(filename);
+        m_lastError = 0;
+        if (m_wd->DownloadToFile())
+            return true;
+        const bool stopped = !current(run);
+        if (attempt > m_retry.retries() || !net::RetryPolicy::isTransient(m_lastError, m_wd->lastStatus(), stopped)) {
+            m_wd->discardPartial();
+            return false;
+        }
+        const int delay = m_retry.delayMs(attempt, m_wd->lastHeader("Retry-After"), QDateTime::currentDateTimeUtc(),
+                                          QRandomGenerator::global()->generateDouble());
+        const QString bound = boundText(m_wd->endingBound());
+        m_view.appendNote(logLine(QTime::currentTime(), name,
+                                  retryText(bound.isEmpty() ? errorText(m_lastError) : bound, m_wd->lastStatus(), delay,
+                                            attempt, m_retry.retries())));
+        if (!pause(delay, run)) {
+            m_wd->discardPartial();
+            return false;
+        }
+    }
+}
+
+bool Crawler::pause(int ms, quint64 run)
+{
+    // The front end keeps its turns while the crawl waits: Stop ends the wait.
+    QElapsedTimer clock;
+    clock.start();
+    m_view.pump();
+    while (current(run) && clock.elapsed() < ms) {
+        QThread::msleep(ulong(qBound(qint64(1), ms - clock.elapsed(), qint64(10))));
+        m_view.pump();
+    }
+    return current(run);
 }
 
 void Crawler::log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress)
@@ -481,6 +523,7 @@ void Crawler::wd_Status(qint32 lStatus)
 
 void Crawler::wd_Error(qint32 lErrorCode)
 {
+    m_lastError = lErrorCode;
     // A bound that ended the transfer says more than its error code.
     const QString bound = boundText(m_wd->endingBound());
     if (!m_closed)

@@ -2,6 +2,7 @@
 
 #include "crawl/crawlview.h"
 #include "crawl/filenameclaims.h"
+#include "net/retrypolicy.h"
 
 #include <QObject>
 #include <QString>
@@ -82,6 +83,10 @@ public:
     const QStringList &resourceTitles() const { return m_titles; }
     const QStringList &resourceAddresses() const { return m_addresses; }
 
+    // Tries a failed package or image again as the policy says, resuming a cut body. The
+    // default policy retries nothing, as the window's run does.
+    void setRetryPolicy(const net::RetryPolicy &policy);
+
     net::WininetDown &wd() { return *m_wd; }
     web::WebBrowser &browser() { return *m_browser; }
 
@@ -101,7 +106,8 @@ private:
     bool walkListingPages(quint64 run);
     QString whyNothingFound() const;
     bool downloadResources(quint64 run);
-    bool download(const QString &url, const QString &filename);
+    bool download(const QString &url, const QString &filename, const QString &name, quint64 run);
+    bool pause(int ms, quint64 run);
     void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
 
     CrawlView &m_view;
@@ -122,6 +128,8 @@ private:
     QString m_categoryPageError;
     QString m_nothingFoundReason;
     FileNameClaims m_claims;
+    net::RetryPolicy m_retry;
+    qint32 m_lastError = 0;
 
     QStringList m_subTitles;
     QStringList m_subAddresses;

@@ -101,6 +101,17 @@ QString errorText(int lErrorCode)
     }
 }
 
+QString retryText(const QString &why, int status, int delayMs, int attempt, int retries)
+{
+    QString reason = why;
+    if (status != 0)
+        reason += QStringLiteral(" HTTP ") + QString::number(status);
+    return QStringLiteral(u"下载失败 (%1), %2 秒后重试 (%3/%4)")
+        .arg(reason, QString::number(delayMs / 1000.0, 'f', delayMs % 1000 == 0 ? 0 : 1))
+        .arg(attempt)
+        .arg(retries);
+}
+
 QString boundText(net::Bound bound)
 {
     switch (bound) {

@@ -76,6 +76,11 @@ QString overallText(qint64 n, qint64 max);
 // sends a terminal command or spans lines.
 QString terminalSafe(const QString &text);
 
+// Result text of a retry's log line: why the try failed (why: its error or bound text, status:
+// the HTTP status when an answer came, else 0), the wait in seconds and the retry's number of
+// retries: "下载失败 (连接服务器失败... HTTP 503), 1.5 秒后重试 (1/3)".
+QString retryText(const QString &why, int status, int delayMs, int attempt, int retries);
+
 // "[HH:MM:SS]" + name + " " + result (no blank after "]").
 QString logLine(const QTime &time, const QString &name, const QString &result);
 

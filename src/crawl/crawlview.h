@@ -57,6 +57,10 @@ public:
 
     // Gives the front end a turn: pending events are processed (repaint, Stop, Ctrl-C).
     virtual void pump() = 0;
+
+    // A line about the run that is no outcome (a retry, the resources skipped); a front end
+    // without a place for such lines ignores it.
+    virtual void appendNote(const QString &text) { Q_UNUSED(text); }
 };
 
 } // namespace crawl

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace net {
@@ -71,6 +72,42 @@ bool TempFile::open()
     // Not zeroed: every byte is written before it is read.
     m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     return true;
+}
+
+bool TempFile::adopt(const QString &path, qint64 size)
+{
+    if (m_fd >= 0)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != size) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = name;
+    m_size = size;
+    m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return true;
+}
+
+QString TempFile::keep()
+{
+    if (m_fd < 0)
+        return QString();
+    const bool written = flush();
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!written || !closed) {
+        discard();
+        return QString();
+    }
+    const QString kept = path();
+    m_path.clear();
+    return kept;
 }
 
 bool TempFile::flush()

@@ -24,6 +24,12 @@ public:
 
     // Creates the file; false when no unique name could be created.
     bool open();
+    // Takes up a temporary file that keep() left, to append to it: it must still be a plain
+    // file (no link) of exactly size bytes, else false and nothing is opened.
+    bool adopt(const QString &path, qint64 size);
+    // Writes what is buffered, closes the file and leaves it in place for adopt(); returns its
+    // path, empty (and the file removed) when the write failed.
+    QString keep();
     // Appends bytes; false once any write failed.
     bool write(const char *data, qint64 count);
     // Bytes written so far.

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <sys/statvfs.h>
@@ -48,6 +49,26 @@ WininetDown::~WininetDown()
 {
     m_active = false;
     m_request.reset();
+    discardPartial();
+}
+
+void WininetDown::discardPartial()
+{
+    if (!m_partial.path.isEmpty())
+        QFile::remove(m_partial.path);
+    m_partial = Partial();
+}
+
+QByteArray WininetDown::lastHeader(const QByteArray &name) const
+{
+    const QByteArray wanted = name.toLower() + ':';
+    bool statusLine = true;
+    for (const QByteArray &line : m_rawHeaders.split('\0')) {
+        if (!statusLine && line.toLower().startsWith(wanted))
+            return line.mid(wanted.size()).trimmed();
+        statusLine = false;
+    }
+    return QByteArray();
 }
 
 QString WininetDown::Version() const
@@ -115,6 +136,9 @@ bool WininetDown::Download()
     m_active = true;
     m_endingBound = Bound::None;
     m_bodyBytes = 0;
+    m_lastStatus = 0;
+    m_bodyCut = false;
+    const bool askRest = std::exchange(m_askRest, false);
     ParseURL();
     emit Status(1);
 
@@ -142,6 +166,10 @@ bool WininetDown::Download()
     if (m_method.toUpper() == QLatin1String("POST"))
         request->setHeader("Content-Type", "application/x-www-form-urlencoded");
     request->setBody(m_postData.toLocal8Bit());
+    if (askRest) {
+        request->setHeader("Range", "bytes=" + QByteArray::number(m_partial.size) + '-');
+        request->setHeader("If-Range", m_partial.validator);
+    }
     request->setPump([this] { pump(); });
     // The cookie must be in the store before the request goes out.
     if (!m_cookie.isEmpty())
@@ -169,6 +197,7 @@ bool WininetDown::Download()
         return false;
     }
     if (m_request->hasHeaders()) {
+        m_lastStatus = m_request->status();
         bool statusLine = true;
         for (const QByteArray &line : m_request->rawHeaders().split('\n')) {
             QByteArray text = line.trimmed();
@@ -300,6 +329,7 @@ WininetDown::LoopEnd WininetDown::chunkLoop(double announced, const std::functio
         if (count == 0) {
             // Stopped while waiting, or the body was cut short: either way not complete.
             const bool stopped = !m_active;
+            m_bodyCut = !stopped && m_request->failure() == HttpRequest::Failure::Body;
             refuse(4);
             return stopped ? LoopEnd::Stopped : LoopEnd::Failed;
         }
@@ -358,18 +388,84 @@ QString WininetDown::DownLoadToText()
     return BytesToText(body, m_charset);
 }
 
+bool WininetDown::continuesPartial() const
+{
+    // "bytes FIRST-LAST/TOTAL" that begins right after the kept bytes, for the entity the kept
+    // bytes came from.
+    const QByteArray range = m_request->header("Content-Range").trimmed();
+    if (!range.startsWith("bytes "))
+        return false;
+    const qsizetype dash = range.indexOf('-');
+    const qsizetype slash = range.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return false;
+    bool ok = false;
+    const qint64 first = range.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    if (!ok || first != m_partial.size)
+        return false;
+    const qint64 last = range.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok);
+    if (!ok || last < first)
+        return false;
+    const QByteArray total = range.mid(slash + 1).trimmed();
+    if (total != "*" && total.toLongLong(&ok) != last + 1)
+        return false;
+    const qint64 length = m_request->contentLength();
+    if (length >= 0 && length != last - first + 1)
+        return false;
+    const QByteArray etag = m_request->header("ETag").trimmed();
+    return !m_partial.validator.startsWith('"') || etag.isEmpty() || etag == m_partial.validator;
+}
+
+void WininetDown::keepPartial(TempFile &file, const QString &requestedName)
+{
+    if (!m_resume || !m_bodyCut || file.size() == 0)
+        return;
+    const QByteArray etag = lastHeader("ETag");
+    const QByteArray validator = etag.startsWith('"') ? etag : lastHeader("Last-Modified");
+    if (validator.isEmpty())
+        return;
+    const QString path = file.keep();
+    if (!path.isEmpty())
+        m_partial = Partial{m_url, requestedName, path, file.size(), validator};
+}
+
 bool WininetDown::DownloadToFile()
 {
+    m_resumedBytes = 0;
+    const QString requestedName = m_filename;
+    // Kept bytes belong to one address and one file.
+    const bool resuming = m_resume && !m_partial.path.isEmpty() && m_partial.url == m_url
+        && m_partial.filename == requestedName;
+    if (!resuming)
+        discardPartial();
+    m_askRest = resuming;
     if (!Download())
         return false;
     if (!m_active)
         return refuse(4);
     // Only a whole answer is a body to save: an error page, a redirect that leads nowhere,
-    // "no content" or "not modified" are not the file.
-    if (answerMissing() || m_request->status() != 200)
+    // "no content" or "not modified" are not the file. A range answer continues kept bytes.
+    const int status = answerMissing() ? 0 : m_request->status();
+    const bool appending = resuming && status == 206;
+    if (appending && !continuesPartial()) {
+        discardPartial();
         return refuse(3);
+    }
+    if (status != 200 && !appending) {
+        // The kept bytes wait for a further try only after an answer that asks for one.
+        if (status != 0 && status != 429 && status < 500)
+            discardPartial();
+        return refuse(3);
+    }
+    // A 200 starts the body again; kept bytes that it continues are this transfer's now.
+    const Partial partial = appending ? m_partial : Partial();
+    if (appending)
+        m_partial = Partial();
+    else
+        discardPartial();
     const double announced = FileSize();
-    const qint64 length = m_request->contentLength();
+    const qint64 rest = m_request->contentLength();
+    const qint64 length = rest < 0 ? -1 : partial.size + rest;
     if (m_maxFileSize > 0 && length > m_maxFileSize)
         return refuseBound(Bound::FileSize);
 
@@ -388,14 +484,18 @@ bool WininetDown::DownloadToFile()
     if (existing.isDir())
         return refuse(7);
     const QString folder = existing.absolutePath();
-    if (length > 0 && !roomFor(folder, length))
+    if (rest > 0 && !roomFor(folder, rest))
         return refuseBound(Bound::FreeSpace);
 
-    // The body goes to a new file beside the target; a complete earlier file stays in place
-    // until its replacement is whole.
+    // The body goes to a new file beside the target (or continues the kept one); a complete
+    // earlier file stays in place until its replacement is whole.
     TempFile file(m_filename);
-    if (!file.open())
+    if (appending ? !file.adopt(partial.path, partial.size) : !file.open()) {
+        if (appending)
+            QFile::remove(partial.path);
         return refuse(7);
+    }
+    m_resumedBytes = partial.size;
     qint64 nextSpaceCheck = kSpaceCheckBytes;
     const LoopEnd end = chunkLoop(announced, [&](const char *data, qint64 count) {
         if (m_maxFileSize > 0 && file.size() + count > m_maxFileSize) {
@@ -413,7 +513,9 @@ bool WininetDown::DownloadToFile()
     });
     switch (end) {
     case LoopEnd::Stopped:
+        return false;
     case LoopEnd::Failed:
+        keepPartial(file, requestedName);
         return false;
     case LoopEnd::SinkFailed:
         return refuse(7);

@@ -14,6 +14,7 @@
 namespace net {
 
 class HttpRequest;
+class TempFile;
 
 // One HTTP transfer at a time, delivered to a file (DownloadToFile) or as text
 // (DownLoadToText), with its steps, progress, errors and end reported by signals.
@@ -118,6 +119,25 @@ public:
     // Body bytes DownloadToFile saved in the last transfer.
     qint64 bodyBytes() const { return m_bodyBytes; }
 
+    // Resume of a cut body; off by default. On: a DownloadToFile whose body was cut short
+    // (not stopped) after some bytes keeps its temporary file with the answer's validator (a
+    // strong ETag, else Last-Modified); the next DownloadToFile of the same URL into the same
+    // Filename asks only for the rest (Range and If-Range with the validator). A 206 whose
+    // Content-Range continues the kept bytes appends to them; a 200 drops them and the body
+    // starts again; an unusable 206 drops them and fails (Error 3), so a further try starts
+    // afresh. The kept file is removed when another target is downloaded, by
+    // discardPartial(), and with the object.
+    void setResume(bool on) { m_resume = on; }
+    bool resume() const { return m_resume; }
+    void discardPartial();
+    // Bytes of the last DownloadToFile's file that an earlier, cut try had received.
+    qint64 resumedBytes() const { return m_resumedBytes; }
+    // HTTP status of the last response (after redirects); 0 when none arrived.
+    int lastStatus() const { return m_lastStatus; }
+    // Value of a header of the last response (name in any letter case), empty when it has
+    // none; still there after the transfer ended.
+    QByteArray lastHeader(const QByteArray &name) const;
+
     // Splits URL into HostName, ServerPort and ObjectPath (an empty URL keeps them). A host
     // in brackets is an IPv6 literal: HostName is the address without its brackets.
     void ParseURL();
@@ -159,6 +179,8 @@ private:
     bool roomFor(const QString &folder, qint64 bytes) const;
     static qint64 freeSpaceOf(const QString &folder);
     bool answerMissing() const;
+    bool continuesPartial() const;
+    void keepPartial(TempFile &file, const QString &requestedName);
     QString BytesToText(const QByteArray &bytes, const QString &charset) const;
     void pump();
 
@@ -192,6 +214,22 @@ private:
     FreeSpaceProbe m_freeSpace;
     Bound m_endingBound = Bound::None;
     qint64 m_bodyBytes = 0;
+    int m_lastStatus = 0;
+
+    // The kept bytes of a cut body (see setResume).
+    struct Partial
+    {
+        QString url;
+        QString filename;
+        QString path;
+        qint64 size = 0;
+        QByteArray validator;
+    };
+    bool m_resume = false;
+    Partial m_partial;
+    bool m_askRest = false; // the next Download() asks for the rest of m_partial
+    bool m_bodyCut = false; // the last body ended early: the connection closed or failed
+    qint64 m_resumedBytes = 0;
 
     Pump m_pump;
     HttpSession m_session;

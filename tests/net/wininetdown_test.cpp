@@ -968,3 +968,109 @@ TEST(WininetDownProperties, DefaultsAndParsedAddresses)
 }
 
 } // namespace
+
+namespace {
+
+std::string answer(const std::string &head, const QByteArray &body)
+{
+    return head + "\r\n\r\n" + body.toStdString();
+}
+
+bool hasHeader(const std::string &request, const std::string &line)
+{
+    return request.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+} // namespace
+
+// A cut body, then the answer to the next try: the kept bytes are continued only by a 206 that
+// begins where they end, for the same entity; every other answer starts the body again.
+TEST_F(Engine, ACutBodyResumesFromItsKeptBytesOnlyForTheSameEntity)
+{
+    const QByteArray body = expectedBytes(1000);
+    const std::string cut = answer("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nETag: \"e1\"", body.left(400));
+    const std::string whole = answer("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nETag: \"e2\"", body);
+    const std::string rest = answer("HTTP/1.0 206 Partial Content\r\nContent-Length: 600\r\nETag: \"e1\"\r\n"
+                                    "Content-Range: bytes 400-999/1000",
+                                    body.mid(400));
+    const struct {
+        const char *name;
+        std::vector<std::string> script;
+        std::vector<bool> results; // of the tries, one per script entry
+        const char *askedRange;    // the second request's Range/If-Range, or none
+        qint64 resumed;            // resumedBytes() of the last try
+    } cases[] = {
+        {"the rest", {cut, rest}, {false, true}, "Range: bytes=400-|If-Range: \"e1\"", 400},
+        {"the whole body again", {cut, whole}, {false, true}, "Range: bytes=400-|If-Range: \"e1\"", 0},
+        {"a range from elsewhere, then the whole",
+         {cut, answer("HTTP/1.0 206 Partial Content\r\nContent-Length: 1000\r\nContent-Range: bytes 0-999/1000", body), whole},
+         {false, false, true}, "Range: bytes=400-|If-Range: \"e1\"", 0},
+        {"another entity's rest, then the whole",
+         {cut, answer("HTTP/1.0 206 Partial Content\r\nContent-Length: 600\r\nETag: \"e9\"\r\nContent-Range: bytes 400-999/1000",
+                      body.mid(400)),
+          whole},
+         {false, false, true}, "Range: bytes=400-|If-Range: \"e1\"", 0},
+        {"Last-Modified for a weak ETag",
+         {answer("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nETag: W/\"w\"\r\nLast-Modified: Tue, 14 Mar 2008 08:00:00 GMT",
+                 body.left(400)),
+          rest},
+         {false, true}, "Range: bytes=400-|If-Range: Tue, 14 Mar 2008 08:00:00 GMT", 400},
+        {"no validator",
+         {answer("HTTP/1.0 200 OK\r\nContent-Length: 1000", body.left(400)), whole}, {false, true}, nullptr, 0},
+        {"a 503 between keeps the bytes", {cut, answer("HTTP/1.0 503 Busy\r\nContent-Length: 0", {}), rest},
+         {false, false, true}, "Range: bytes=400-|If-Range: \"e1\"", 400},
+    };
+    m_wd.setResume(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer server(c.script);
+        QFile::remove(target());
+        m_wd.setURL(QString::fromStdString(server.root()) + "/p.rar");
+        for (size_t i = 0; i < c.results.size(); ++i) {
+            m_wd.setFilename(target());
+            EXPECT_EQ(m_wd.DownloadToFile(), c.results[i]) << i;
+        }
+        EXPECT_EQ(readFile(target()), body);
+        EXPECT_EQ(m_wd.resumedBytes(), c.resumed);
+        EXPECT_EQ(temporaryFiles(), QStringList());
+        const std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), c.results.size());
+        if (c.askedRange) {
+            const QStringList lines = QString::fromUtf8(c.askedRange).split('|');
+            for (const QString &line : lines)
+                EXPECT_TRUE(hasHeader(requests[1], line.toStdString())) << requests[1];
+        } else {
+            EXPECT_EQ(requests[1].find("Range:"), std::string::npos) << requests[1];
+        }
+        // The try after an unusable range answer asks for the whole body.
+        if (c.results.size() == 3 && c.resumed == 0)
+            EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << requests[2];
+    }
+}
+
+TEST_F(Engine, KeptBytesGoWhenAnotherTargetIsFetchedOrResumeIsOff)
+{
+    const QByteArray body = expectedBytes(1000);
+    CannedServer server(answer("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nETag: \"e1\"", body.left(400)));
+    m_wd.setURL(QString::fromStdString(server.root()) + "/p.rar");
+    m_wd.setFilename(target());
+    // Off (the default): a cut body leaves nothing.
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_EQ(temporaryFiles(), QStringList());
+    m_wd.setResume(true);
+    m_wd.setFilename(target());
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    ASSERT_EQ(temporaryFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(m_dir.path() + '/' + temporaryFiles().first()).size(), 400);
+    // A transfer to another file drops them; so does discardPartial.
+    m_wd.setURL(url("/files/other?size=10"));
+    m_wd.setFilename(target(QStringLiteral("other.bin")));
+    EXPECT_TRUE(m_wd.DownloadToFile());
+    EXPECT_EQ(temporaryFiles(), QStringList());
+    m_wd.setURL(QString::fromStdString(server.root()) + "/p.rar");
+    m_wd.setFilename(target());
+    EXPECT_FALSE(m_wd.DownloadToFile());
+    EXPECT_EQ(temporaryFiles().size(), 1);
+    m_wd.discardPartial();
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}

@@ -19,7 +19,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace demosite {
 
@@ -150,8 +153,26 @@ struct BodyPlan {
     bool stall = false;
     bool drop = false;
     bool noLength = false;
+    std::string etag; // empty: no validators, no ranges
     std::string buffer;
 };
+
+// The validators every ranged body carries; a fixed date, as a static file would have.
+constexpr const char *kLastModified = "Tue, 14 Mar 2008 08:00:00 GMT";
+
+// The first byte of a single "bytes=N-" or "bytes=N-M" range; false for anything else.
+bool rangeStart(const std::string &range, std::uint64_t &start)
+{
+    const std::string prefix = "bytes=";
+    if (range.compare(0, prefix.size(), prefix) != 0 || range.find(',') != std::string::npos)
+        return false;
+    char *end = nullptr;
+    const char *digits = range.c_str() + prefix.size();
+    if (*digits < '0' || *digits > '9')
+        return false;
+    start = std::strtoull(digits, &end, 10);
+    return *end == '-';
+}
 
 class DemoServer::Impl {
 public:
@@ -184,7 +205,19 @@ public:
     std::string m_host;
     int m_port = 0;
     std::uint64_t m_latencyMs = 0;
+
+    // First requests already met by the transient faults, and the request log.
+    bool firstRequest(const std::string &key);
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_seen;
+    std::vector<std::string> m_requests;
 };
+
+bool DemoServer::Impl::firstRequest(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen.insert(key).second;
+}
 
 bool DemoServer::Impl::pause(std::uint64_t ms) const
 {
@@ -215,10 +248,17 @@ std::string DemoServer::Impl::location(const httplib::Request &req, const std::s
 
 void DemoServer::Impl::routes()
 {
-    m_server.set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+    m_server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        // Ranges are answered by serveBody, which knows the validators; cpp-httplib would
+        // cut any body to the range, also one served whole with 200 for a stale If-Range.
+        const_cast<httplib::Request &>(req).ranges.clear();
         if (m_latencyMs)
             pause(m_latencyMs);
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server.set_logger([this](const httplib::Request &req, const httplib::Response &) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(req.has_header("Range") ? req.path + " (" + req.get_header_value("Range") + ")" : req.path);
     });
 
     auto file = [this](const httplib::Request &req, httplib::Response &res) { serveFile(req, res); };
@@ -321,6 +361,7 @@ void DemoServer::Impl::serveFile(const httplib::Request &req, httplib::Response 
     plan.drop = req.has_param("drop_after");
     plan.dropAfter = numberParam(req, "drop_after", 0);
     plan.noLength = numberParam(req, "nolength", 0) != 0;
+    plan.etag = "\"f" + std::to_string(plan.size) + "\"";
     serveBody(req, res, plan, req.has_param("type") ? req.get_param_value("type") : "application/octet-stream");
 }
 
@@ -328,6 +369,26 @@ void DemoServer::Impl::serveBody(const httplib::Request &req, httplib::Response 
                                  const std::string &type)
 {
     auto plan = std::make_shared<BodyPlan>(planned);
+    std::uint64_t first = 0;
+    if (!plan->etag.empty() && !plan->noLength) {
+        res.set_header("ETag", plan->etag);
+        res.set_header("Last-Modified", kLastModified);
+        res.set_header("Accept-Ranges", "bytes");
+        const std::string ifRange = req.get_header_value("If-Range");
+        const bool sameEntity = ifRange.empty() || ifRange == plan->etag || ifRange == kLastModified;
+        if (req.has_header("Range") && sameEntity && rangeStart(req.get_header_value("Range"), first)) {
+            if (first >= plan->size) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(plan->size));
+                return;
+            }
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(plan->size - 1)
+                                                + "/" + std::to_string(plan->size));
+        } else {
+            first = 0;
+        }
+    }
     // One write of the body from offset on; false ends the connection (drop, stall, stop).
     auto writeFrom = [this, plan, req](std::uint64_t offset, httplib::DataSink &sink) {
         if (plan->drop && offset >= plan->dropAfter)
@@ -366,8 +427,8 @@ void DemoServer::Impl::serveBody(const httplib::Request &req, httplib::Response 
         res.set_content(std::string(), type);
         return;
     }
-    res.set_content_provider(plan->size, type, [writeFrom](size_t offset, size_t, httplib::DataSink &sink) {
-        return writeFrom(offset, sink);
+    res.set_content_provider(plan->size - first, type, [writeFrom, first](size_t offset, size_t, httplib::DataSink &sink) {
+        return writeFrom(first + offset, sink);
     });
 }
 
@@ -444,6 +505,11 @@ void DemoServer::Impl::servePackage(const httplib::Request &req, httplib::Respon
     }
     BodyPlan plan;
     plan.size = r.packageSize;
+    plan.etag = "\"p" + std::to_string(r.id) + "-" + std::to_string(r.packageSize) + "\"";
+    if (m_model.settings().transientFaults && firstRequest("package " + std::to_string(r.id))) {
+        plan.drop = true;
+        plan.dropAfter = plan.size / 2;
+    }
     if (r.fault == Fault::SlowPackage) {
         plan.chunk = 1024;
         plan.delayMs = std::max<std::uint64_t>(1, 1500 * 1024 / std::max<std::uint64_t>(1, r.packageSize));
@@ -465,6 +531,11 @@ void DemoServer::Impl::serveImage(const httplib::Request &req, httplib::Response
         : extension == "png"                   ? "image/png"
         : extension == "bmp"                   ? "image/bmp"
                                                : "image/jpeg";
+    if (m_model.settings().transientFaults && firstRequest("image " + std::to_string(r->id))) {
+        res.status = 503;
+        res.set_header("Retry-After", "0");
+        return;
+    }
     // Images are small and encoded once per resource; the copy into the response is cheap.
     res.set_content(m_model.imageBytes(*r), type);
 }
@@ -523,6 +594,19 @@ void DemoServer::setLatencyMs(int ms)
 const SiteModel &DemoServer::site() const
 {
     return m_impl->m_model;
+}
+
+std::vector<std::string> DemoServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    return m_impl->m_requests;
+}
+
+std::size_t DemoServer::requestCount(const std::string &prefix) const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    return static_cast<std::size_t>(std::count_if(m_impl->m_requests.begin(), m_impl->m_requests.end(),
+                                                  [&](const std::string &path) { return path.rfind(prefix, 0) == 0; }));
 }
 
 int DemoServer::port() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace demosite {
 
@@ -31,6 +32,9 @@ std::string sampleChineseText();
 //     redirect=N             302 to the same address with redirect=N-1; the file at 0
 //     bigheaders=N           about N bytes of filler headers ahead of Content-Length
 //     setcookie=NAME:VALUE   Set-Cookie: NAME=VALUE; Path=/
+// Files and packages carry an ETag and a Last-Modified, and answer a single "Range: bytes=N-"
+// (or N-M) with 206 and Content-Range; with an If-Range that is neither of the two, the whole
+// body with 200.
 //   /echo                    any method: "METHOD TARGET VERSION", the request headers, an empty
 //                            line and the request body, as text/plain
 //   /text/<name>?charset=gb2312|gbk|utf-8   sampleChineseText() in that character set
@@ -68,6 +72,12 @@ public:
 
     // The generated site, for tests that need to know what a crawl should find.
     const SiteModel &site() const;
+
+    // The path (without query) of every request answered so far, in the order of the answers;
+    // a ranged request's path is followed by " (bytes=N-)", its Range.
+    std::vector<std::string> requests() const;
+    // How many of them begin with prefix.
+    std::size_t requestCount(const std::string &prefix) const;
 
 private:
     class Impl;

@@ -14,9 +14,12 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: tarvo-demo-site [--host 127.0.0.1] [--port N (0 = free port)] [--seed N]\n"
-                 "                       [--profile small|large] [--latency-ms D] [--list CATEGORY]\n"
+                 "                       [--profile small|large] [--latency-ms D] [--transient-faults]\n"
+                 "                       [--list CATEGORY]\n"
                  "--latency-ms adds D ms once per new connection and once per request, as a network's\n"
                  "round trip would.\n"
+                 "--transient-faults cuts the body of the first request for each package after half of\n"
+                 "it and answers the first request for each image with 503 (Retry-After: 0).\n"
                  "--list prints every page and file address of a category (after http://HOST:PORT when\n"
                  "a port is given) and exits.\n");
 }
@@ -56,6 +59,8 @@ int main(int argc, char **argv)
         } else if (arg == "--latency-ms" && hasValue && parseNumber(argv[i + 1], 0, 60000, number)) {
             latencyMs = static_cast<int>(number);
             ++i;
+        } else if (arg == "--transient-faults") {
+            settings.transientFaults = true;
         } else if (arg == "--list" && hasValue) {
             list = true;
             listCategory = argv[++i];

@@ -48,6 +48,10 @@ struct SiteSettings {
     std::uint32_t seed = 1;
     std::string profile = "small";
     std::map<std::string, CategorySettings> categories;
+    // Transient faults: the first request for each package has its body cut after half of it,
+    // the first request for each image answers 503 with "Retry-After: 0". Every later request
+    // is served whole, so a client that retries (and resumes) gets every file.
+    bool transientFaults = false;
 };
 
 } // namespace demosite
