@@ -290,7 +290,7 @@ int SubclassChain::mapEvent(QEvent *event, SubclassMessage out[2]) const
         const bool alt = ke->modifiers() & Qt::AltModifier;
         const bool down = event->type() == QEvent::KeyPress;
         const quint32 msg = down ? (alt ? E::WM_SYSKEYDOWN : E::WM_KEYDOWN) : (alt ? E::WM_SYSKEYUP : E::WM_KEYUP);
-        return one(msg, form::virtualKey(ke->key()), alt ? (1 << 29) : 0);
+        return one(msg, form::keyCode(ke), alt ? (1 << 29) : 0);
     }
     case QEvent::ThemeChange:
     case QEvent::ApplicationPaletteChange:

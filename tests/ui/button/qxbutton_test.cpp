@@ -120,8 +120,11 @@ TEST_F(ButtonEvents, EnterClicksAndOtherKeysAreReported)
     key(QEvent::KeyPress, Qt::Key_Return);
     key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
     key(QEvent::KeyPress, Qt::Key_F5);
+    key(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier); // Shift+1
+    key(QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier);
+    key(QEvent::KeyPress, Qt::Key_Print);
     key(QEvent::KeyRelease, Qt::Key_Return);
-    EXPECT_EQ(take(), "Click KeyDown(13,0) KeyDown(65,3) KeyDown(116,0)");
+    EXPECT_EQ(take(), "Click KeyDown(13,0) KeyDown(65,3) KeyDown(116,0) KeyDown(49,1) KeyDown(106,0) KeyDown(44,0)");
 }
 
 TEST_F(ButtonEvents, KeysTheButtonDoesNotUseGoOnToItsWindow)
