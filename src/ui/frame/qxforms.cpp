@@ -466,7 +466,7 @@ void qxForms::TitleBarHeightSetup()
     m_state.H = TitleBarPainter::titleBarHeight(m_state.C, m_Style);
 }
 
-void qxForms::CaptionBtnSetup()
+void qxForms::placeCaptionButtons()
 {
     int placed = 0;
     for (CaptionButton &b : m_state.buttons) {
@@ -475,6 +475,11 @@ void qxForms::CaptionBtnSetup()
         b.left = TitleBarPainter::buttonLeft(width(), placed++);
         b.width = b.height = 18;
     }
+}
+
+void qxForms::CaptionBtnSetup()
+{
+    placeCaptionButtons();
     m_menu.applyCaptions(m_MinButton, m_MaxButton);
     m_state.buttons[2].toolTip = m_menu.listCaption(SystemMenu::Minimise).left(3);
     m_state.buttons[0].toolTip = m_menu.listCaption(SystemMenu::Close).left(2);
@@ -656,7 +661,9 @@ void qxForms::resizeEvent(QResizeEvent *)
 {
     if (!m_loaded)
         return;
-    CaptionBtnSetup();
+    // Only the places: the captions and tooltips belong to the border set-up, so a caption
+    // given by SetqxFormsMenuCaption stays whole.
+    placeCaptionButtons();
     resizeHandling();
 }
 
@@ -799,7 +806,7 @@ void qxForms::qxWindowState(bool apply)
         restore();
     }
     coverForm();
-    CaptionBtnSetup();
+    placeCaptionButtons();
     resizeHandling();
 }
 

@@ -178,6 +178,7 @@ private:
     void GetGradientColor();
     void TitleBarHeightSetup();
     void CaptionBtnSetup();
+    void placeCaptionButtons();
     void BorderStyleSetup();
     void DrawTitleBarInitial();
     void DrawTitleBar();

@@ -280,6 +280,22 @@ TEST_F(FrameTest, MenuCaptionsByLanguage)
     }
 }
 
+TEST_F(FrameTest, MenuCaptionTooltipsStayWholeThroughResizeAndStateChanges)
+{
+    load();
+    frame->SetqxFormsMenuCaption(6, QStringLiteral("Close the window"));
+    frame->SetqxFormsMenuCaption(3, QStringLiteral("Minimise it"));
+    form->resize(420, 310);
+    frame->mnuSyst_Click(4); // maximise
+    frame->mnuSyst_Click(0); // restore
+    form->resize(380, 290);
+    EXPECT_EQ(frame->captionButton(0).toolTip, QStringLiteral("Close the window"));
+    EXPECT_EQ(frame->captionButton(2).toolTip, QStringLiteral("Minimise it"));
+    // The border set-up derives them from the menu captions again.
+    frame->setMinButton(true);
+    EXPECT_EQ(frame->captionButton(2).toolTip, QStringLiteral("Min"));
+}
+
 TEST_F(FrameTest, MenuEntriesAddedModifiedRemoved)
 {
     load();
