@@ -36,6 +36,22 @@ class ControlFactory;
 class qxbutton : public QWidget, public SubclassOwner, private button::ButtonActionSink
 {
     Q_OBJECT
+    // The stored settings of plain types, also reachable by name (the frame recolours every
+    // control's "BackColor" this way).
+    Q_PROPERTY(int ButtonStyle READ ButtonStyle WRITE setButtonStyle)
+    Q_PROPERTY(bool ShowFocusRect READ ShowFocusRect WRITE setShowFocusRect)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(quint32 ForeColor READ ForeColor WRITE setForeColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool Value READ Value WRITE setValue)
+    Q_PROPERTY(bool HandPointer READ HandPointer WRITE setHandPointer)
+    Q_PROPERTY(int PictureSize READ PictureSize WRITE setPictureSize)
+    Q_PROPERTY(quint32 MaskColor READ MaskColor WRITE setMaskColor)
+    Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
+    Q_PROPERTY(bool CheckBoxMode READ CheckBoxMode WRITE setCheckBoxMode)
+    Q_PROPERTY(int PictureAlign READ PictureAlign WRITE setPictureAlign)
+    Q_PROPERTY(int CaptionAlign READ CaptionAlign WRITE setCaptionAlign)
 public:
     explicit qxbutton(form::FormHost *host, QWidget *parent = nullptr);
     ~qxbutton() override;

@@ -114,7 +114,7 @@ QImage buttonPicture(int look, qreal ratio = 1.0)
 
 } // namespace
 
-JCombo::JCombo(QWidget *parent, form::FormHost *host)
+JCombo::JCombo(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
     , m_borderColour(kBorderEnabled)

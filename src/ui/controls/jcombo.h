@@ -39,13 +39,22 @@ class PropertyBag;
 class JCombo : public QWidget
 {
     Q_OBJECT
+    // The stored settings of plain types, also reachable by name (the frame recolours every
+    // control's "BackColor" this way).
+    Q_PROPERTY(QString Text READ Text WRITE setText)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(quint32 ForeColor READ ForeColor WRITE setForeColor)
+    Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
+    Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
 public:
     static constexpr int CodeCount = 100;
     enum Picture { PictureNormal = 0, PictureHot = 1, PicturePressed = 2, PictureDisabled = 3 };
 
     // A new control shows "0" and starts with Enabled false, TagCode false and no FileName,
     // its parts enabled. The host is not owned and must outlive the control.
-    explicit JCombo(QWidget *parent = nullptr, form::FormHost *host = nullptr);
+    explicit JCombo(form::FormHost *host = nullptr, QWidget *parent = nullptr);
 
     // Registers the type "JCombo": the creator names the control and reads its stored
     // properties.

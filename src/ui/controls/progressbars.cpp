@@ -75,7 +75,7 @@ constexpr Colour kStoredEffectColour = rgb(200, 200, 200);
 
 } // namespace
 
-ProgressBars::ProgressBars(QWidget *parent, form::FormHost *host)
+ProgressBars::ProgressBars(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
 {

@@ -29,6 +29,17 @@ class PropertyBag;
 class ProgressBars : public QWidget
 {
     Q_OBJECT
+    // The stored settings of plain types, also reachable by name.
+    Q_PROPERTY(int Value READ Value WRITE setValue)
+    Q_PROPERTY(int Max READ Max WRITE setMax)
+    Q_PROPERTY(int Min READ Min WRITE setMin)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(int Theme READ Theme WRITE setTheme)
+    Q_PROPERTY(int TextStyle READ TextStyle WRITE setTextStyle)
+    Q_PROPERTY(int Orientations READ Orientations WRITE setOrientations)
+    Q_PROPERTY(int TextAlignment READ TextAlignment WRITE setTextAlignment)
+    Q_PROPERTY(QString Text READ Text WRITE setText)
+    Q_PROPERTY(int TextEffect READ TextEffect WRITE setTextEffect)
 public:
     static constexpr int ColourCount = 17;
     using ColourTable = std::array<gdi::Colour, ColourCount>;
@@ -36,7 +47,7 @@ public:
     // A new control starts with the values of a control first placed on a form, its text font
     // the host's ambient font (the widget's font without a host). The host is not owned and
     // must outlive the control.
-    explicit ProgressBars(QWidget *parent = nullptr, form::FormHost *host = nullptr);
+    explicit ProgressBars(form::FormHost *host = nullptr, QWidget *parent = nullptr);
 
     // Registers the type "ProgressBars": the creator names the control and reads its stored
     // properties.

@@ -28,13 +28,13 @@ public:
 
     // Type names are matched without regard to case; a later registration replaces one before.
     void registerType(const QString &type, Creator creator);
-    // The common creator: a T(parent, host), named first (a stored text may fall back to the
+    // The common creator: a T(host, parent), named first (a stored text may fall back to the
     // name), then given its stored properties.
     template <class T>
     void registerControl(const QString &type)
     {
         registerType(type, [](const ControlLayout &layout, QWidget *parent, FormHost *host) -> QWidget * {
-            auto *control = new T(parent, host);
+            auto *control = new T(host, parent);
             control->setObjectName(layout.objectName());
             control->ReadProperties(layout.properties);
             return control;

@@ -541,6 +541,13 @@ TEST_F(Combo, TextAreaEventsAndChineseInput)
     EXPECT_EQ(lastAscii, 'A');
     EXPECT_EQ(keyUps, 1);
     EXPECT_EQ(combo.Text(), QStringLiteral("A"));
+    // A shifted digit reports its key with the shift state, not code 0.
+    QKeyEvent bang(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"));
+    QApplication::sendEvent(combo.JTexto(), &bang);
+    EXPECT_EQ(keyDowns, 2);
+    EXPECT_EQ(lastCode, 49);
+    EXPECT_EQ(lastAscii, '!');
+    combo.setText(QStringLiteral("A"));
 
     changes = 0;
     QInputMethodEvent compose(QStringLiteral("zhong"), {});
@@ -556,7 +563,7 @@ TEST_F(Combo, StoredProperties)
 {
     QWidget form;
     form::WidgetFormHost host(&form);
-    JCombo a(&form, &host);
+    JCombo a(&host, &form);
     a.setObjectName(QStringLiteral("ComSort"));
     form::PropertyBag fresh;
     a.WriteProperties(fresh);
@@ -580,7 +587,7 @@ TEST_F(Combo, StoredProperties)
     a.WriteProperties(bag);
     EXPECT_EQ(bag.names(), (QStringList{"Text", "BackColor", "Font", "ForeColor", "Locked", "MaxLength",
                                         "ToolTipText", "FieldName", "TagCode", "FileName"})); // Enabled false is the stored default
-    JCombo b(&form, &host);
+    JCombo b(&host, &form);
     b.setEnabled(true);
     b.ReadProperties(form::PropertyBag::fromJson(bag.toJson()));
     EXPECT_EQ(b.Text(), QStringLiteral("VB"));
@@ -600,7 +607,7 @@ TEST_F(Combo, StoredProperties)
     EXPECT_TRUE(b.JTexto()->isEnabled());
     EXPECT_EQ(b.picture(), JCombo::PictureNormal);
 
-    JCombo c(&form, &host);
+    JCombo c(&host, &form);
     c.ReadProperties(form::PropertyBag());
     EXPECT_EQ(c.Text(), QStringLiteral("0"));
     EXPECT_EQ(c.ForeColor(), gdi::SysWindowText);

@@ -324,7 +324,7 @@ TEST(ProgressBarsStore, NewControlWritesOnlyWhatDiffers)
 {
     QWidget form;
     form::WidgetFormHost host(&form);
-    ProgressBars bar(&form, &host);
+    ProgressBars bar(&host, &form);
     bar.InitProperties();
     EXPECT_EQ(bar.barText(), QStringLiteral("R27K ProgressBar"));
     EXPECT_EQ(bar.TextAlignment(), 5);
@@ -338,7 +338,7 @@ TEST(ProgressBarsStore, RoundTripInOrder)
 {
     QWidget form;
     form::WidgetFormHost host(&form);
-    ProgressBars a(&form, &host);
+    ProgressBars a(&host, &form);
     a.setObjectName("allProcess");
     a.setOrientations(2);
     a.setMax(300);
@@ -369,7 +369,7 @@ TEST(ProgressBarsStore, RoundTripInOrder)
     // Through the data-file form too.
     const form::PropertyBag stored = form::PropertyBag::fromJson(bag.toJson());
 
-    ProgressBars b(&form, &host);
+    ProgressBars b(&host, &form);
     b.ReadProperties(stored);
     EXPECT_EQ(b.Orientations(), 2);
     EXPECT_EQ(b.Max(), 300); // read before Min and Value, so nothing is clamped away
@@ -394,7 +394,7 @@ TEST(ProgressBarsStore, AbsentAndUnreadableValues)
 {
     QWidget form;
     form::WidgetFormHost host(&form);
-    ProgressBars bar(&form, &host);
+    ProgressBars bar(&host, &form);
     bar.setObjectName("partProcess");
     bar.setTheme(4);
     form::PropertyBag bag;

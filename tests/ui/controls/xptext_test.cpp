@@ -107,7 +107,7 @@ TEST(XpText, StoredProperties)
 {
     QWidget form;
     form::WidgetFormHost host(&form);
-    xpText a(&form, &host);
+    xpText a(&host, &form);
     a.setObjectName(QStringLiteral("savePath"));
     a.InitProperties();
     EXPECT_EQ(a.Text(), QStringLiteral("0"));
@@ -116,7 +116,7 @@ TEST(XpText, StoredProperties)
     form::PropertyBag bag;
     a.WriteProperties(bag);
     EXPECT_TRUE(bag.isEmpty());
-    xpText b(&form, &host);
+    xpText b(&host, &form);
     b.ReadProperties(bag);
     EXPECT_EQ(b.Text(), QStringLiteral("Text1"));
 
@@ -131,7 +131,7 @@ TEST(XpText, StoredProperties)
     a.WriteProperties(bag);
     EXPECT_EQ(bag.names(), (QStringList{"Enabled", "Locked", "Text", "Decimal", "LargeChange", "Font"}));
 
-    xpText c(&form, &host);
+    xpText c(&host, &form);
     c.ReadProperties(form::PropertyBag::fromJson(bag.toJson()));
     EXPECT_FALSE(c.Enabled());
     EXPECT_FALSE(c.TxtSpin()->isEnabled());
@@ -146,7 +146,7 @@ TEST(XpText, StoredProperties)
     form::PropertyBag withValue;
     withValue.writeProperty(QStringLiteral("Text"), QStringLiteral("F:\\Java\\"));
     withValue.writeProperty(QStringLiteral("Value"), 7.0);
-    xpText d(&form, &host);
+    xpText d(&host, &form);
     d.ReadProperties(withValue);
     EXPECT_EQ(d.Text(), QStringLiteral("F:\\Java\\"));
     d.setValue(7);
