@@ -7,11 +7,11 @@
 
 namespace controls {
 
-QSize fieldSize(const form::Twips &tw, int width)
+QSize fieldSize(const form::Twips &tw, int width, double heightTwips)
 {
     if (tw.toTwipsX(width) < 400)
         width = tw.pixelsX(400);
-    return QSize(width, tw.pixelsY(315));
+    return QSize(width, tw.pixelsY(heightTwips));
 }
 
 QRect fieldTextBox(const form::Twips &tw, const QSize &field, double fontPoints, const QFont &boxFont,

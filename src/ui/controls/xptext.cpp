@@ -38,10 +38,17 @@ QColor drawable(gdi::Colour c)
 
 } // namespace
 
-xpText::xpText(QWidget *parent, form::FormHost *host)
+xpText::xpText(form::FormHost *host, QWidget *parent)
+    : xpText(host, parent, 315, 111)
+{
+}
+
+xpText::xpText(form::FormHost *host, QWidget *parent, double heightTwips, double textRightMargin)
     : QWidget(parent)
     , m_host(host)
     , m_borderColour(kBorderEnabled)
+    , m_heightTwips(heightTwips)
+    , m_textRightMargin(textRightMargin)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_txtSpin = new QLineEdit(this);
@@ -97,6 +104,7 @@ void xpText::setEnabled(bool enabled)
     m_txtSpin->setEnabled(enabled);
     m_borderColour = enabled ? kBorderEnabled : kBorderDisabled;
     redraw();
+    enabledChanged();
     changed("Enabled");
 }
 
@@ -167,12 +175,13 @@ void xpText::layoutParts()
         return;
     m_inLayout = true;
     const form::Twips tw = twips();
-    const QSize field = controls::fieldSize(tw, width());
+    const QSize field = controls::fieldSize(tw, width(), m_heightTwips);
     if (field != size())
         resize(field);
-    m_txtSpin->setGeometry(controls::fieldTextBox(tw, field, m_font->Size(), m_txtSpin->font(), 111));
+    m_txtSpin->setGeometry(controls::fieldTextBox(tw, field, m_font->Size(), m_txtSpin->font(), m_textRightMargin));
     m_inLayout = false;
     redraw();
+    partsLaidOut();
 }
 
 void xpText::redraw()
@@ -221,6 +230,7 @@ void xpText::InitProperties()
     QWidget::setEnabled(true);
     m_txtSpin->setEnabled(true);
     m_borderColour = kBorderEnabled;
+    enabledChanged();
     m_locked = false;
     m_txtSpin->setReadOnly(false);
     m_txtSpin->setText(QStringLiteral("0"));

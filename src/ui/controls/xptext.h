@@ -27,10 +27,17 @@ class PropertyBag;
 class xpText : public QWidget
 {
     Q_OBJECT
+    // The stored settings of plain types, also reachable by name (the frame recolours every
+    // control's "BackColor" this way).
+    Q_PROPERTY(QString Text READ Text WRITE setText)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(double LargeChange READ LargeChange WRITE setLargeChange)
 public:
     // A new field shows "0", enabled, in the host's ambient font (the widget's font without a
     // host). The host is not owned and must outlive the control.
-    explicit xpText(QWidget *parent = nullptr, form::FormHost *host = nullptr);
+    explicit xpText(form::FormHost *host = nullptr, QWidget *parent = nullptr);
 
     // Registers the type "xpText": the creator names the control and reads its stored
     // properties.
@@ -74,6 +81,15 @@ signals:
     void KeyPress(int KeyAscii);
 
 protected:
+    // A field of another height whose text box ends textRightMargin twips short of its right
+    // edge (the spin control keeps its arrows there).
+    xpText(form::FormHost *host, QWidget *parent, double heightTwips, double textRightMargin);
+    // After every layout of the field and every change of the enabled state.
+    virtual void partsLaidOut() {}
+    virtual void enabledChanged() {}
+    form::FormHost *host() const { return m_host; }
+    void changed(const char *name);
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -84,7 +100,6 @@ private:
     void redraw();
     void applyFont();
     void applyColours();
-    void changed(const char *name);
     form::Twips twips() const;
     QFont ambientFont() const;
 
@@ -99,5 +114,7 @@ private:
     double m_largeChange = 1;
     qint16 m_decimal = 0;
     bool m_inLayout = false;
+    double m_heightTwips = 315;
+    double m_textRightMargin = 111;
     gdi::Canvas m_canvas;
 };
