@@ -14,6 +14,8 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   time
   clang libclang-rt-14-dev  # the fuzz targets: clang with its libFuzzer runtime
+  dpkg-dev file  # the package: dpkg-shlibdeps reads its dependencies
+  desktop-file-utils appstream man-db groff-base bash-completion  # checks of the installed extras
 )
 
 missing=()

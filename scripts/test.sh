@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the core and its
+# Installs what is missing, builds everything and runs every test; builds the Debian package and
+# checks it (scripts/package.sh, scripts/check-package.sh); then builds the core and its
 # tests (net, web, crawl, batch, demo site) again with AddressSanitizer and UBSan and runs them,
 # failing on any report; then runs the fuzz targets for a bounded time (scripts/fuzz.sh).
 # Usage: bash scripts/test.sh   (as root, or with sudo available, on Debian 12)
@@ -11,6 +12,10 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j 2 "$@")
+
+# The Debian package from the build above, checked without installing it.
+bash "$root/scripts/package.sh"
+bash "$root/scripts/check-package.sh" "$(ls "$build"/tarvo_*.deb)" "$build/tools/demo-site/tarvo-demo-site"
 
 # The core again with AddressSanitizer and UBSan: any report ends the test that made it, and so
 # fails the run.

@@ -18,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tarvo"));
     // No display name: the window system would append it to every window's title, and the
     // windows carry exactly their own captions.
+    // The installed desktop entry: Wayland compositors match the window to its name and icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvo.Tarvo"));
     gdi::registerFontSubstitutions();
     QApplication::setWindowIcon(app::ModMain::programIcon());
     app::ModMain::installQtTranslations();
