@@ -132,7 +132,9 @@ protected:
     std::unique_ptr<app::ModMain> m_mod;
     std::unique_ptr<app::ForMain> m_window;
     std::vector<Message> m_messages;
-    QTemporaryDir m_save{testsupport::buildDir() + QStringLiteral("/formain-XXXXXX")};
+    // In the temporary folder, not the build folder: the screenshots show it, and the README
+    // shows the screenshots.
+    QTemporaryDir m_save{QDir::tempPath() + QStringLiteral("/formain-XXXXXX")};
 };
 
 demosite::DemoServer *ForMainTest::s_server = nullptr;
