@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 qt6-translations-l10n
-  libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev zlib1g-dev
   fonts-wqy-microhei
   curl wget ca-certificates openssl

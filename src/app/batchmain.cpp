@@ -9,6 +9,7 @@
 #include "app/batchview.h"
 #include "crawl/crawler.h"
 #include "crawl/crawltexts.h"
+#include "crawl/reportwriter.h"
 #include "net/retrypolicy.h"
 #include "net/wininetdown.h"
 
@@ -51,6 +52,15 @@ QString absoluteSaveFolder(const QString &save)
     return absolute;
 }
 
+// The counts of the run; the skipped ones only when the archive let the run skip any.
+QString summary(const crawl::Crawler &crawler)
+{
+    QString text = QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed());
+    if (crawler.skipped() > 0)
+        text += QStringLiteral(u"  跳过: %1").arg(crawler.skipped());
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +91,18 @@ int main(int argc, char **argv)
     crawl::Crawler crawler(view, siteRoot);
     crawler.wd().setMaxFileSize(options.maxFileSize);
     crawler.setRetryPolicy(net::RetryPolicy(options.retries, int(options.retryDelaySeconds * 1000)));
+    crawler.setArchiveMode(options.force         ? crawl::Crawler::ArchiveMode::Force
+                           : options.retryFailed ? crawl::Crawler::ArchiveMode::OnlyFailed
+                                                 : crawl::Crawler::ArchiveMode::Use);
+    crawl::ReportWriter report;
+    if (!options.report.isEmpty()) {
+        if (!report.open(options.report)) {
+            std::fprintf(stderr, "tarvo-batch: --report: cannot write %s: %s\n", options.report.toUtf8().constData(),
+                         report.errorText().toUtf8().constData());
+            return 2;
+        }
+        crawler.setReport(&report);
+    }
     view.printLine(QStringLiteral("site: ") + siteRoot, BatchView::Weight::Info);
 
     installInterruptHandler();
@@ -100,7 +122,7 @@ int main(int argc, char **argv)
     case crawl::Crawler::Outcome::Refused:
         return 2;
     case crawl::Crawler::Outcome::Finished:
-        view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));
+        view.printLine(summary(crawler));
         return crawler.failed() == 0 ? 0 : 1;
     case crawl::Crawler::Outcome::NothingFound:
         // Nothing was there to download: not a success.
@@ -109,7 +131,7 @@ int main(int argc, char **argv)
                        + crawler.nothingFoundReason());
         return 1;
     default:
-        view.printLine(QStringLiteral(u"下载成功: %1  下载失败: %2").arg(crawler.succeeded()).arg(crawler.failed()));
+        view.printLine(summary(crawler));
         return 1;
     }
 }

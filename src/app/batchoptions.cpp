@@ -17,7 +17,10 @@ const char kHelp[] =
     "Usage: tarvo-batch --category CATEGORY --save DIR [OPTION]...\n"
     "\n"
     "Downloads every source package and preview image of one category of the site into DIR,\n"
-    "one folder per sub-category.\n"
+    "one folder per sub-category. A download archive in DIR (.tarvo.sqlite) records every\n"
+    "resource, so a later run into the same folder fetches only what is new: a resource the\n"
+    "archive records as complete, whose files are still there with their recorded sizes, is\n"
+    "skipped without a request.\n"
     "\n"
     "  --category CATEGORY    PHP, VB, Asp, DotNet, JSP, Delphi, VC, Java, CSharp, game or Book\n"
     "                         example: --category PHP\n"
@@ -40,6 +43,15 @@ const char kHelp[] =
     "                         waits twice as long, up to 60 s, with random jitter (half to\n"
     "                         all of it); a server's Retry-After replaces it, up to 60 s\n"
     "                         example: --retry-delay 0.5\n"
+    "  --force                downloads every resource again, also those the archive records\n"
+    "                         as complete\n"
+    "                         example: --force\n"
+    "  --retry-failed         works only on the resources the archive records as failed (or\n"
+    "                         begun by a run that was killed)\n"
+    "                         example: --retry-failed\n"
+    "  --report FILE          writes one JSON object per resource of the run (JSON Lines) with\n"
+    "                         the archive's fields and whether it was skipped\n"
+    "                         example: --report php.jsonl\n"
     "  -v, --verbose          prints every status step, as the window's status line shows it\n"
     "                         example: --verbose\n"
     "  -q, --quiet            prints only failures and the summary\n"
@@ -108,12 +120,16 @@ bool BatchOptions::parse(const QStringList &arguments)
     const QCommandLineOption maxSizeOption(QStringLiteral("max-filesize"), QString(), QStringLiteral("SIZE"));
     const QCommandLineOption retriesOption(QStringLiteral("retries"), QString(), QStringLiteral("N"));
     const QCommandLineOption retryDelayOption(QStringLiteral("retry-delay"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption forceOption(QStringLiteral("force"), QString());
+    const QCommandLineOption retryFailedOption(QStringLiteral("retry-failed"), QString());
+    const QCommandLineOption reportOption(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")}, QString());
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, QString());
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption versionOption(QStringLiteral("version"), QString());
     parser.addOptions({categoryOption, saveOption, siteOption, maxSizeOption, retriesOption, retryDelayOption,
-                       verboseOption, quietOption, helpOption, versionOption});
+                       forceOption, retryFailedOption, reportOption, verboseOption, quietOption, helpOption,
+                       versionOption});
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
         return false;
@@ -128,6 +144,17 @@ bool BatchOptions::parse(const QStringList &arguments)
     save = parser.value(saveOption);
     siteRoot = crawl::Crawler::siteRootFromArguments(
         {arguments.value(0), QStringLiteral("--site=") + parser.value(siteOption)});
+    force = parser.isSet(forceOption);
+    retryFailed = parser.isSet(retryFailedOption);
+    if (force && retryFailed) {
+        m_error = QStringLiteral("--force and --retry-failed exclude each other");
+        return false;
+    }
+    report = parser.value(reportOption);
+    if (parser.isSet(reportOption) && report.isEmpty()) {
+        m_error = QStringLiteral("--report needs a file name");
+        return false;
+    }
     if (parser.isSet(verboseOption) && parser.isSet(quietOption)) {
         m_error = QStringLiteral("--verbose and --quiet exclude each other");
         return false;

@@ -30,6 +30,9 @@ public:
     Verbosity verbosity = Verbosity::Normal;
     int retries = 3;
     double retryDelaySeconds = 1.0;
+    bool force = false;
+    bool retryFailed = false;
+    QString report;
 
     // A size as curl's --max-filesize takes it: a whole number of bytes, or with a suffix k,
     // M or G (1024-based, either letter case). False for anything else or a size beyond 63

@@ -2,6 +2,7 @@
 
 #include "crawl/crawlrules.h"
 #include "crawl/crawltexts.h"
+#include "crawl/reportwriter.h"
 #include "crawl/savefolderlock.h"
 #include "net/bounds.h"
 #include "net/wininetdown.h"
@@ -53,6 +54,12 @@ Crawler::Crawler(CrawlView &view, const QString &siteRoot, QObject *parent)
     m_wd->setPump([this] { m_view.pump(); });
     // An empty body is no package and no picture.
     m_wd->setRefuseEmptyBody(true);
+    // The archive knows every temporary file before a byte is in it: a killed run's are
+    // removed by the next.
+    m_wd->setTempFileHook([this](const QString &path) {
+        if (m_archive.isOpen())
+            m_archive.setPart(m_record, path);
+    });
     m_browser->setPump([this] { m_view.pump(); });
     connect(m_wd.get(), &net::WininetDown::Progress, this, &Crawler::wd_Progress, Qt::DirectConnection);
     connect(m_wd.get(), &net::WininetDown::Status, this, &Crawler::wd_Status, Qt::DirectConnection);
@@ -185,6 +192,12 @@ void Crawler::run()
         m_view.showMessage(saveFolderLockFailedMessage(saveFolder, lock.errorText()), messageTitle());
         return;
     }
+    // Closed before the lock is given up.
+    struct ArchiveCloser
+    {
+        DownloadArchive &archive;
+        ~ArchiveCloser() { archive.close(); }
+    } archiveCloser{m_archive};
 
     m_view.clearList(CrawlList::Sort, 0);
     m_view.clearList(CrawlList::Sort, 1);
@@ -202,6 +215,7 @@ void Crawler::run()
     m_claims.clear();
     m_succeeded = 0;
     m_failed = 0;
+    m_skipped = 0;
     m_categoryPageFailed = false;
     m_categoryPageError.clear();
     m_nothingFoundReason.clear();
@@ -238,6 +252,7 @@ void Crawler::run()
         return;
     m_view.setStatus(phaseFoldersText());
     createFolders();
+    openArchive(saveFolderPath(saveFolder));
 
     // Phase D: the listing pages.
     if (!current(run))
@@ -403,6 +418,14 @@ bool Crawler::downloadResources(quint64 run)
         m_view.setOverallText(overallText(index + 1, max));
 
         const QString folder = chooseFolder(pageAddress, m_subAddresses, m_subTitles, m_view.savePathText());
+        const QString baseName = safeName(title);
+        if (skipArchived(pageAddress, title, folder, baseName)) {
+            m_view.pump();
+            if (!current(run))
+                return false;
+            continue;
+        }
+        beginRecord(pageAddress, title, folder);
         if (!loadPage(pageAddress, run))
             return false;
         const QString markup = m_browser->Document().bodyHtmlText();
@@ -410,7 +433,6 @@ bool Crawler::downloadResources(quint64 run)
         QString fileName = title;
         ValidFileName(fileName);
         const QString imageAddress = cutImageAddress(markup, m_siteRoot);
-        const QString baseName = safeName(title);
         // Another resource may have written this name already: each file keeps its own.
         const QString rarEnding = QStringLiteral(".rar");
         const QString packageFile = m_claims.claim(folder, baseName, rarEnding, pageAddress + QStringLiteral(" package"));
@@ -424,10 +446,12 @@ bool Crawler::downloadResources(quint64 run)
         // Without an address the transfer object would fetch its previous address again and
         // report another resource's package as this one's: count it as failed instead.
         bool packageOk = false;
-        if (packageAddress.isEmpty())
+        if (packageAddress.isEmpty()) {
             m_view.setFileValue(0);
-        else
-            packageOk = download(packageAddress, packageFile, packageName, run);
+            m_record.error = noPackageAddressText();
+        } else {
+            packageOk = download(packageAddress, packageFile, packageName, run, m_record.package);
+        }
         log(packageOk, packageName, packageOk ? packageOkText() : packageFailedText(), pageAddress);
 
         if (!current(run))
@@ -435,17 +459,23 @@ bool Crawler::downloadResources(quint64 run)
         m_view.pump();
         if (!current(run))
             return false;
+        bool imageMissing = false;
         if (!imageAddress.isEmpty()) {
             const QString ending = imageEnding(imageAddress);
             const QString imageFile = m_claims.claim(folder, baseName, ending, pageAddress + QStringLiteral(" image"));
             const QString imageName = loggedName(fileName, folder, baseName, ending, imageFile);
-            const bool imageOk = download(imageAddress, imageFile, imageName, run);
+            const bool imageOk = download(imageAddress, imageFile, imageName, run, m_record.image);
             log(imageOk, imageName, imageOk ? imageOkText() : imageFailedText(), pageAddress);
         } else if (markup.contains(QLatin1String("SoftimgID"))) {
             // A marked image whose address cannot be cut is a failed image, not a missing one.
             m_view.setFileValue(0);
             log(false, fileName, imageFailedText(), pageAddress);
+            m_record.error = noImageAddressText();
+            imageMissing = true;
         }
+        if (!current(run))
+            return false;
+        endRecord(packageOk && (imageAddress.isEmpty() ? !imageMissing : m_record.image.ok));
         m_view.selectLine(CrawlList::OK, m_succeeded - 1);
 
         if (!current(run))
@@ -454,29 +484,110 @@ bool Crawler::downloadResources(quint64 run)
         if (!current(run))
             return false;
     }
+    if (m_skipped > 0)
+        m_view.appendNote(skippedText(m_skipped));
     return true;
 }
 
-bool Crawler::download(const QString &url, const QString &filename, const QString &name, quint64 run)
+void Crawler::openArchive(const QString &saveFolder)
 {
+    m_archive.setFolder(saveFolder);
+    if (m_archiveMode == ArchiveMode::Off)
+        return;
+    if (!m_archive.open(saveFolder)) {
+        // The run goes on without one: it downloads everything, as a first run does.
+        m_view.appendNote(archiveFailedText(m_archive.errorText()));
+        return;
+    }
+    if (m_archive.removedParts() > 0)
+        m_view.appendNote(partsRemovedText(m_archive.removedParts()));
+}
+
+bool Crawler::skipArchived(const QString &pageAddress, const QString &title, const QString &folder,
+                           const QString &baseName)
+{
+    if (!m_archive.isOpen() || m_archiveMode == ArchiveMode::Force)
+        return false;
+    const ArchivedResource row = m_archive.lookup(m_view.categoryText(), pageAddress, title);
+    bool skip = false;
+    if (m_archiveMode == ArchiveMode::OnlyFailed) {
+        skip = !row.found || row.result == ArchivedResource::Result::Complete;
+    } else if (row.found) {
+        // The names this run gives the files, claimed in list order as a download claims them,
+        // so that later resources keep the names of the run that recorded them.
+        const QString packageFile = m_claims.claim(folder, baseName, QStringLiteral(".rar"), pageAddress + QStringLiteral(" package"));
+        const QString imageFile = row.image.url.isEmpty()
+            ? QString()
+            : m_claims.claim(folder, baseName, imageEnding(row.image.url), pageAddress + QStringLiteral(" image"));
+        skip = m_archive.isComplete(row, packageFile, imageFile);
+    }
+    if (skip) {
+        ++m_skipped;
+        if (m_report)
+            m_report->write(row, true);
+    }
+    return skip;
+}
+
+void Crawler::beginRecord(const QString &pageAddress, const QString &title, const QString &folder)
+{
+    m_record = ArchivedResource();
+    m_record.category = m_view.categoryText();
+    m_record.page = pageAddress;
+    m_record.title = title;
+    m_record.subcategory = m_archive.relative(folder);
+    if (m_record.subcategory.endsWith(QLatin1Char('/')))
+        m_record.subcategory.chop(1);
+    m_record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    if (m_archive.isOpen())
+        m_archive.store(m_record);
+}
+
+void Crawler::endRecord(bool complete)
+{
+    m_record.result = complete ? ArchivedResource::Result::Complete : ArchivedResource::Result::Failed;
+    if (m_record.result == ArchivedResource::Result::Complete)
+        m_record.error.clear();
+    m_record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    if (m_archive.isOpen())
+        m_archive.store(m_record);
+    if (m_report)
+        m_report->write(m_record, false);
+}
+
+bool Crawler::download(const QString &url, const QString &filename, const QString &name, quint64 run, ArchivedFile &record)
+{
+    record.url = url;
+    record.file = m_archive.relative(filename);
     for (int attempt = 1;; ++attempt) {
         m_view.setFileValue(0);
         m_wd->setURL(url);
         m_wd->setFilename(filename);
         m_lastError = 0;
-        if (m_wd->DownloadToFile())
+        if (m_wd->DownloadToFile()) {
+            record.ok = true;
+            record.size = m_wd->bodyBytes();
+            record.etag = QString::fromLatin1(m_wd->lastHeader("ETag"));
+            record.lastModified = QString::fromLatin1(m_wd->lastHeader("Last-Modified"));
+            // Only worth reading the file again when it is kept in a record.
+            if (m_archive.isOpen() || m_report)
+                record.sha256 = DownloadArchive::sha256Of(m_wd->Filename());
             return true;
+        }
         const bool stopped = !current(run);
+        const QString bound = boundText(m_wd->endingBound());
+        const QString why = bound.isEmpty() ? errorText(m_lastError) : bound;
+        m_record.error = m_wd->lastStatus() != 0 && m_wd->lastStatus() != 200
+            ? why + QStringLiteral(" HTTP ") + QString::number(m_wd->lastStatus())
+            : why;
         if (attempt > m_retry.retries() || !net::RetryPolicy::isTransient(m_lastError, m_wd->lastStatus(), stopped)) {
             m_wd->discardPartial();
             return false;
         }
         const int delay = m_retry.delayMs(attempt, m_wd->lastHeader("Retry-After"), QDateTime::currentDateTimeUtc(),
                                           QRandomGenerator::global()->generateDouble());
-        const QString bound = boundText(m_wd->endingBound());
         m_view.appendNote(logLine(QTime::currentTime(), name,
-                                  retryText(bound.isEmpty() ? errorText(m_lastError) : bound, m_wd->lastStatus(), delay,
-                                            attempt, m_retry.retries())));
+                                  retryText(why, m_wd->lastStatus(), delay, attempt, m_retry.retries())));
         if (!pause(delay, run)) {
             m_wd->discardPartial();
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crawl/crawlview.h"
+#include "crawl/downloadarchive.h"
 #include "crawl/filenameclaims.h"
 #include "net/retrypolicy.h"
 
@@ -18,6 +19,8 @@ class WebBrowser;
 }
 
 namespace crawl {
+
+class ReportWriter;
 
 // The crawl over one category of the site: Start validates the two input texts, collects
 // the sub-categories and the announced total from the category page, creates the folders,
@@ -87,6 +90,19 @@ public:
     // default policy retries nothing, as the window's run does.
     void setRetryPolicy(const net::RetryPolicy &policy);
 
+    // The download archive of the save folder (off by default, as the window's run). Use:
+    // every resource is recorded, and one the archive records as complete whose files are on
+    // disk with their recorded sizes is skipped with no request. Force: nothing is skipped.
+    // OnlyFailed: only the resources the archive records as failed (or begun and never
+    // finished) are worked on.
+    enum class ArchiveMode { Off, Use, Force, OnlyFailed };
+    void setArchiveMode(ArchiveMode mode) { m_archiveMode = mode; }
+    // Receives one line per resource of the run (worked on or skipped); not owned, may be
+    // null (the default).
+    void setReport(ReportWriter *report) { m_report = report; }
+    // Resources the last crawl skipped because of the archive.
+    qint64 skipped() const { return m_skipped; }
+
     net::WininetDown &wd() { return *m_wd; }
     web::WebBrowser &browser() { return *m_browser; }
 
@@ -106,7 +122,11 @@ private:
     bool walkListingPages(quint64 run);
     QString whyNothingFound() const;
     bool downloadResources(quint64 run);
-    bool download(const QString &url, const QString &filename, const QString &name, quint64 run);
+    bool download(const QString &url, const QString &filename, const QString &name, quint64 run, ArchivedFile &record);
+    void openArchive(const QString &saveFolder);
+    bool skipArchived(const QString &pageAddress, const QString &title, const QString &folder, const QString &baseName);
+    void beginRecord(const QString &pageAddress, const QString &title, const QString &folder);
+    void endRecord(bool complete);
     bool pause(int ms, quint64 run);
     void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
 
@@ -130,6 +150,11 @@ private:
     FileNameClaims m_claims;
     net::RetryPolicy m_retry;
     qint32 m_lastError = 0;
+    ArchiveMode m_archiveMode = ArchiveMode::Off;
+    DownloadArchive m_archive;
+    ReportWriter *m_report = nullptr;
+    ArchivedResource m_record; // the resource being worked on
+    qint64 m_skipped = 0;
 
     QStringList m_subTitles;
     QStringList m_subAddresses;

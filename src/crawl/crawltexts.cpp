@@ -101,6 +101,24 @@ QString errorText(int lErrorCode)
     }
 }
 
+QString noPackageAddressText() { return QStringLiteral(u"页面中没有资源下载地址"); }
+QString noImageAddressText() { return QStringLiteral(u"页面中的图片没有地址"); }
+
+QString skippedText(qint64 count)
+{
+    return QStringLiteral(u"已跳过 %1 个下载记录中已完成的资源").arg(count);
+}
+
+QString archiveFailedText(const QString &why)
+{
+    return QStringLiteral(u"下载记录无法使用, 全部重新下载: %1").arg(why);
+}
+
+QString partsRemovedText(int count)
+{
+    return QStringLiteral(u"已删除上次中断留下的 %1 个临时文件").arg(count);
+}
+
 QString retryText(const QString &why, int status, int delayMs, int attempt, int retries)
 {
     QString reason = why;

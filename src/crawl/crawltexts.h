@@ -81,6 +81,16 @@ QString terminalSafe(const QString &text);
 // retries: "下载失败 (连接服务器失败... HTTP 503), 1.5 秒后重试 (1/3)".
 QString retryText(const QString &why, int status, int delayMs, int attempt, int retries);
 
+// Why a resource failed without a transfer: its page has no package address, or an image
+// marker without an address.
+QString noPackageAddressText();
+QString noImageAddressText();
+// Notes of the download archive: how many resources it let the run skip, why it cannot be
+// used, how many temporary files of a killed run it removed.
+QString skippedText(qint64 count);
+QString archiveFailedText(const QString &why);
+QString partsRemovedText(int count);
+
 // "[HH:MM:SS]" + name + " " + result (no blank after "]").
 QString logLine(const QTime &time, const QString &name, const QString &result);
 

@@ -496,6 +496,8 @@ bool WininetDown::DownloadToFile()
         return refuse(7);
     }
     m_resumedBytes = partial.size;
+    if (m_tempFileHook)
+        m_tempFileHook(file.path());
     qint64 nextSpaceCheck = kSpaceCheckBytes;
     const LoopEnd end = chunkLoop(announced, [&](const char *data, qint64 count) {
         if (m_maxFileSize > 0 && file.size() + count > m_maxFileSize) {

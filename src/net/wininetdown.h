@@ -132,6 +132,9 @@ public:
     void discardPartial();
     // Bytes of the last DownloadToFile's file that an earlier, cut try had received.
     qint64 resumedBytes() const { return m_resumedBytes; }
+    // Called with the path of the temporary file DownloadToFile writes to, once it is open and
+    // before any body byte is written (a record of it survives a killed process).
+    void setTempFileHook(std::function<void(const QString &path)> hook) { m_tempFileHook = std::move(hook); }
     // HTTP status of the last response (after redirects); 0 when none arrived.
     int lastStatus() const { return m_lastStatus; }
     // Value of a header of the last response (name in any letter case), empty when it has
@@ -227,6 +230,7 @@ private:
     };
     bool m_resume = false;
     Partial m_partial;
+    std::function<void(const QString &)> m_tempFileHook;
     bool m_askRest = false; // the next Download() asks for the rest of m_partial
     bool m_bodyCut = false; // the last body ended early: the connection closed or failed
     qint64 m_resumedBytes = 0;

@@ -1,8 +1,10 @@
+#include "batchrun.h"
 #include "demoserver.h"
 #include "sitemodel.h"
 #include "support/demositetest.h"
 #include "support/localsite.h"
 #include "crawl/crawltexts.h"
+#include "crawl/downloadarchive.h"
 #include "crawl/savefolderlock.h"
 #include "support/testsupport.h"
 
@@ -27,67 +29,13 @@
 
 namespace {
 
+using namespace batchtest;
 using testsupport::filesUnder;
 using testsupport::holdsBytes;
 using testsupport::holdsSiteBytes;
 using testsupport::LocalSite;
 using testsupport::linkPair;
 using testsupport::q;
-
-struct BatchRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment environment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("TARVO_SITE"));
-    return env;
-}
-
-BatchRun runBatch(const QStringList &arguments, const QString &workingDirectory = QString())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(TARVO_BATCH), arguments);
-    BatchRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// Starts tarvo-batch and reads its output until it holds the text (or 25 s have passed).
-QByteArray startUntil(QProcess &process, const QStringList &arguments, const QString &text)
-{
-    process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(TARVO_BATCH), arguments);
-    process.waitForStarted();
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains(text.toUtf8()) && clock.elapsed() < 25000 && process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    return out;
-}
-
-class BatchTest : public testsupport::DemoSiteTest
-{
-protected:
-    QTemporaryDir m_dir{testsupport::buildDir() + QStringLiteral("/batch-XXXXXX")};
-};
 
 TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
 {
@@ -129,6 +77,7 @@ TEST_F(BatchTest, DownloadsACategoryAndPrintsWhatTheWindowShows)
         EXPECT_TRUE(holdsBytes(save + files.last(), m_model->imageBytes(r)));
     }
     EXPECT_EQ(logged, expected);
+    files << crawl::DownloadArchive::fileName(); // the download archive, and nothing else
     files.sort();
     EXPECT_EQ(filesUnder(save), files);
 }
@@ -437,7 +386,8 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
 
     // The long title is cut to fit, keeping its ending; ".." names become underscores.
-    const QStringList files = filesUnder(save);
+    QStringList files = filesUnder(save);
+    EXPECT_TRUE(files.removeOne(crawl::DownloadArchive::fileName()));
     ASSERT_EQ(files.size(), 6) << files.join(QLatin1Char('\n')).toStdString();
     QStringList longOnes;
     for (const QString &f : files) {
@@ -457,7 +407,7 @@ TEST_F(BatchTest, NamesFromTheSiteNeverLeaveTheSaveFolder)
     EXPECT_TRUE(files.contains(QStringLiteral("_tmp_abs.rar")));
     EXPECT_TRUE(files.contains(QStringLiteral("_tmp_abs.png")));
     // Nothing was written anywhere else.
-    EXPECT_EQ(filesUnder(m_dir.path()).size(), 6);
+    EXPECT_EQ(filesUnder(m_dir.path()).size(), 7);
     EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/inner")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"save"});
 }
