@@ -94,6 +94,8 @@ int main(int argc, char **argv)
     crawler.setArchiveMode(options.force         ? crawl::Crawler::ArchiveMode::Force
                            : options.retryFailed ? crawl::Crawler::ArchiveMode::OnlyFailed
                                                  : crawl::Crawler::ArchiveMode::Use);
+    crawler.setRequestWait(int(options.waitSeconds * 1000));
+    crawler.setRateLimit(options.limitRate);
     crawl::ReportWriter report;
     if (!options.report.isEmpty()) {
         if (!report.open(options.report)) {

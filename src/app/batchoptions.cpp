@@ -52,6 +52,12 @@ const char kHelp[] =
     "  --report FILE          writes one JSON object per resource of the run (JSON Lines) with\n"
     "                         the archive's fields and whether it was skipped\n"
     "                         example: --report php.jsonl\n"
+    "  --wait SECONDS         waits this long before every request to the site but the first\n"
+    "                         (0 to 3600, fractions allowed), for sites that ask for it\n"
+    "                         example: --wait 1.5\n"
+    "  --limit-rate RATE      caps the rate of the whole run (pages, packages and images) in\n"
+    "                         bytes per second, or with a suffix k, M or G (1024-based)\n"
+    "                         example: --limit-rate 200k\n"
     "  -v, --verbose          prints every status step, as the window's status line shows it\n"
     "                         example: --verbose\n"
     "  -q, --quiet            prints only failures and the summary\n"
@@ -123,13 +129,15 @@ bool BatchOptions::parse(const QStringList &arguments)
     const QCommandLineOption forceOption(QStringLiteral("force"), QString());
     const QCommandLineOption retryFailedOption(QStringLiteral("retry-failed"), QString());
     const QCommandLineOption reportOption(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption waitOption(QStringLiteral("wait"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption limitRateOption(QStringLiteral("limit-rate"), QString(), QStringLiteral("RATE"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")}, QString());
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, QString());
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption versionOption(QStringLiteral("version"), QString());
     parser.addOptions({categoryOption, saveOption, siteOption, maxSizeOption, retriesOption, retryDelayOption,
-                       forceOption, retryFailedOption, reportOption, verboseOption, quietOption, helpOption,
-                       versionOption});
+                       forceOption, retryFailedOption, reportOption, waitOption, limitRateOption, verboseOption,
+                       quietOption, helpOption, versionOption});
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
         return false;
@@ -176,6 +184,14 @@ bool BatchOptions::parse(const QStringList &arguments)
     }
     if (parser.isSet(retryDelayOption) && !parseSeconds(parser.value(retryDelayOption), retryDelaySeconds)) {
         m_error = QStringLiteral("--retry-delay: not a number of seconds from 0 to 3600: ") + parser.value(retryDelayOption);
+        return false;
+    }
+    if (parser.isSet(waitOption) && !parseSeconds(parser.value(waitOption), waitSeconds)) {
+        m_error = QStringLiteral("--wait: not a number of seconds from 0 to 3600: ") + parser.value(waitOption);
+        return false;
+    }
+    if (parser.isSet(limitRateOption) && (!parseSize(parser.value(limitRateOption), limitRate) || limitRate <= 0)) {
+        m_error = QStringLiteral("--limit-rate: not a rate: ") + parser.value(limitRateOption);
         return false;
     }
     return true;

@@ -33,6 +33,8 @@ public:
     bool force = false;
     bool retryFailed = false;
     QString report;
+    double waitSeconds = 0;
+    qint64 limitRate = 0; // bytes per second; 0 sets none
 
     // A size as curl's --max-filesize takes it: a whole number of bytes, or with a suffix k,
     // M or G (1024-based, either letter case). False for anything else or a size beyond 63

@@ -80,6 +80,13 @@ void Crawler::setRetryPolicy(const net::RetryPolicy &policy)
     m_wd->setResume(policy.retries() > 0);
 }
 
+void Crawler::setRateLimit(qint64 bytesPerSecond)
+{
+    m_limiter = bytesPerSecond > 0 ? std::make_unique<net::RateLimiter>(bytesPerSecond) : nullptr;
+    m_wd->setRateLimiter(m_limiter.get());
+    m_browser->setRateLimiter(m_limiter.get());
+}
+
 void Crawler::setSiteRoot(const QString &siteRoot)
 {
     m_siteRoot = siteRoot.trimmed();
@@ -216,6 +223,7 @@ void Crawler::run()
     m_succeeded = 0;
     m_failed = 0;
     m_skipped = 0;
+    m_requestsMade = 0;
     m_categoryPageFailed = false;
     m_categoryPageError.clear();
     m_nothingFoundReason.clear();
@@ -333,8 +341,18 @@ QString Crawler::whyNothingFound() const
     return noResourceLinksReason();
 }
 
+bool Crawler::politeWait(quint64 run)
+{
+    if (m_waitMs > 0 && m_requestsMade > 0 && !pause(m_waitMs, run))
+        return false;
+    ++m_requestsMade;
+    return current(run);
+}
+
 bool Crawler::loadPage(const QString &url, quint64 run)
 {
+    if (!politeWait(run))
+        return false;
     m_browser->Navigate(url);
     // At least one turn per page, as a browser control that loads in the background gives:
     // the front end stays alive and Stop arrives even when every page comes at once.
@@ -561,6 +579,8 @@ bool Crawler::download(const QString &url, const QString &filename, const QStrin
     record.file = m_archive.relative(filename);
     for (int attempt = 1;; ++attempt) {
         m_view.setFileValue(0);
+        if (!politeWait(run))
+            return false;
         m_wd->setURL(url);
         m_wd->setFilename(filename);
         m_lastError = 0;

@@ -3,6 +3,7 @@
 #include "crawl/crawlview.h"
 #include "crawl/downloadarchive.h"
 #include "crawl/filenameclaims.h"
+#include "net/ratelimiter.h"
 #include "net/retrypolicy.h"
 
 #include <QObject>
@@ -90,6 +91,12 @@ public:
     // default policy retries nothing, as the window's run does.
     void setRetryPolicy(const net::RetryPolicy &policy);
 
+    // Politeness, both off by default: a wait before every request to the site but the
+    // first of a crawl, and a cap on the rate of the whole crawl (pages and files), in bytes
+    // per second (0: none).
+    void setRequestWait(int ms) { m_waitMs = qMax(ms, 0); }
+    void setRateLimit(qint64 bytesPerSecond);
+
     // The download archive of the save folder (off by default, as the window's run). Use:
     // every resource is recorded, and one the archive records as complete whose files are on
     // disk with their recorded sizes is skipped with no request. Force: nothing is skipped.
@@ -128,6 +135,7 @@ private:
     void beginRecord(const QString &pageAddress, const QString &title, const QString &folder);
     void endRecord(bool complete);
     bool pause(int ms, quint64 run);
+    bool politeWait(quint64 run);
     void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
 
     CrawlView &m_view;
@@ -155,6 +163,9 @@ private:
     ReportWriter *m_report = nullptr;
     ArchivedResource m_record; // the resource being worked on
     qint64 m_skipped = 0;
+    int m_waitMs = 0;
+    qint64 m_requestsMade = 0;
+    std::unique_ptr<net::RateLimiter> m_limiter;
 
     QStringList m_subTitles;
     QStringList m_subAddresses;

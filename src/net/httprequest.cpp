@@ -1,6 +1,9 @@
 #include "net/httprequest.h"
 
 #include "net/httpsession.h"
+#include "net/ratelimiter.h"
+
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -227,10 +230,42 @@ bool HttpRequest::waitHeaders()
     return waitUntil([this] { return m_headersDone; });
 }
 
+void HttpRequest::waitForAllowance()
+{
+    const qint64 began = m_clock.elapsed();
+    for (qint64 wait = m_limiter->waitMs(); wait > 0 && !m_aborted; wait = m_limiter->waitMs()) {
+        if (m_easy && !m_done) {
+            // The connection is still served: the buffer fills, then the transfer pauses.
+            m_session.perform();
+            m_session.poll(int(qMin<qint64>(wait, kPollMs)));
+            m_session.perform();
+        } else {
+            QThread::msleep(ulong(qMin<qint64>(wait, kPollMs)));
+        }
+        if (m_pump)
+            m_pump();
+        if (!m_aborted && m_stopCheck && m_stopCheck())
+            abort();
+    }
+    // The server is not to blame for this time: neither the deadline nor the rate window
+    // counts it.
+    const qint64 waited = m_clock.elapsed() - began;
+    if (waited > 0) {
+        m_heldMs += waited;
+        m_lastCheckMs = m_clock.elapsed();
+        m_windowStartMs = m_lastCheckMs;
+        m_windowStartBytes = m_received;
+    }
+}
+
 qint64 HttpRequest::read(char *data, qint64 maxBytes)
 {
     if (m_aborted || m_setupFailed || maxBytes <= 0)
         return m_aborted || m_setupFailed ? -1 : 0;
+    if (m_limiter)
+        waitForAllowance();
+    if (m_aborted)
+        return -1;
     waitUntil([this] { return buffered() > 0; });
     if (m_aborted)
         return -1;
@@ -241,6 +276,8 @@ qint64 HttpRequest::read(char *data, qint64 maxBytes)
     std::memcpy(data, m_buffer.data() + m_head, count);
     m_head += count;
     m_bytesRead += qint64(count);
+    if (m_limiter)
+        m_limiter->take(qint64(count));
     if (m_head == m_buffer.size()) {
         m_buffer.clear();
         m_head = 0;

@@ -17,6 +17,7 @@ struct curl_slist;
 namespace net {
 
 class HttpSession;
+class RateLimiter;
 
 // One HTTP or HTTPS request and its response, read synchronously on the calling thread.
 //
@@ -81,6 +82,10 @@ public:
     void setDeadline(int ms);
     void setPump(Pump pump);
     void setStopCheck(StopCheck check);
+    // Body bytes are handed out no faster than the limiter allows (shared with other
+    // requests; not owned; null, the default, for no cap). The time spent waiting for it is
+    // the reader's: no bound counts it against the server.
+    void setRateLimiter(RateLimiter *limiter) { m_limiter = limiter; }
 
     // Begins the transfer (returns at once). False when libcurl refused it: failure() is Setup.
     bool start();
@@ -137,6 +142,7 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static int onPrereq(void *self, char *, char *, int, int);
     template <typename Done> bool waitUntil(Done done);
+    void waitForAllowance();
     void release();
     void checkBounds();
     size_t buffered() const { return m_buffer.size() - m_head; }
@@ -164,6 +170,7 @@ private:
     Bound m_bound = Bound::None;
     Pump m_pump;
     StopCheck m_stopCheck;
+    RateLimiter *m_limiter = nullptr;
 
     std::vector<char> m_buffer;
     size_t m_head = 0;

@@ -171,6 +171,7 @@ bool WininetDown::Download()
         request->setHeader("If-Range", m_partial.validator);
     }
     request->setPump([this] { pump(); });
+    request->setRateLimiter(m_limiter);
     // The cookie must be in the store before the request goes out.
     if (!m_cookie.isEmpty())
         m_session.setCookie(address, m_cookie);

@@ -14,6 +14,7 @@
 namespace net {
 
 class HttpRequest;
+class RateLimiter;
 class TempFile;
 
 // One HTTP transfer at a time, delivered to a file (DownloadToFile) or as text
@@ -132,6 +133,9 @@ public:
     void discardPartial();
     // Bytes of the last DownloadToFile's file that an earlier, cut try had received.
     qint64 resumedBytes() const { return m_resumedBytes; }
+    // Caps the rate at which bodies are taken in (shared, not owned; null for none, the
+    // default).
+    void setRateLimiter(RateLimiter *limiter) { m_limiter = limiter; }
     // Called with the path of the temporary file DownloadToFile writes to, once it is open and
     // before any body byte is written (a record of it survives a killed process).
     void setTempFileHook(std::function<void(const QString &path)> hook) { m_tempFileHook = std::move(hook); }
@@ -231,6 +235,7 @@ private:
     bool m_resume = false;
     Partial m_partial;
     std::function<void(const QString &)> m_tempFileHook;
+    RateLimiter *m_limiter = nullptr;
     bool m_askRest = false; // the next Download() asks for the rest of m_partial
     bool m_bodyCut = false; // the last body ended early: the connection closed or failed
     qint64 m_resumedBytes = 0;

@@ -122,6 +122,7 @@ void WebBrowser::load()
     request.setUserAgent(kUserAgent);
     request.setPump(m_pump);
     request.setDeadline(m_deadlineMs);
+    request.setRateLimiter(m_limiter);
     request.setMinRate(m_minBodyRate, m_minBodyRateWindowMs);
     request.setStopCheck([this, generation] { return abandoned(generation); });
 

@@ -12,6 +12,7 @@
 namespace net {
 class HttpSession;
 class HttpRequest;
+class RateLimiter;
 }
 
 namespace web {
@@ -52,6 +53,8 @@ public:
     // The bounds of a page load, by default those of net/bounds.h (smaller ones for tests).
     void setMaxPageBytes(qint64 bytes) { m_maxPageBytes = bytes; }
     void setDeadline(int ms) { m_deadlineMs = ms; }
+    // Caps the rate at which pages are read (shared, not owned; null for none, the default).
+    void setRateLimiter(net::RateLimiter *limiter) { m_limiter = limiter; }
     void setMinBodyRate(qint64 bytesPerSecond, int windowMs);
 
     // Begins loading the address (returns at once). A load under way is abandoned.
@@ -108,6 +111,7 @@ private:
     bool m_parsing = false;
     qint64 m_maxPageBytes = net::kMaxPageBytes;
     int m_deadlineMs = net::kPageLoadDeadlineMs;
+    net::RateLimiter *m_limiter = nullptr;
     qint64 m_minBodyRate = net::kMinBodyRate;
     int m_minBodyRateWindowMs = net::kMinBodyRateWindowMs;
 };

@@ -176,6 +176,32 @@ TEST_F(BatchTest, RetriesGetEveryFileOfASiteWithTransientFaultsByteExact)
     EXPECT_EQ(filesUnder(save).filter(QStringLiteral(".part")), QStringList());
 }
 
+TEST_F(BatchTest, WaitAndLimitRateSlowTheRunDown)
+{
+    demosite::SiteSettings settings;
+    settings.categories["VB"] = demosite::CategorySettings{2, 1, true, {}};
+    startSite(settings);
+    std::uint64_t bytes = 0;
+    for (const auto &r : m_model->resources("VB"))
+        bytes += r.packageSize + m_model->imageBytes(r).size();
+    // Lower bounds only: a run is never faster than its waits and its rate allow. Pages add
+    // more requests and bytes on top.
+    struct Case { QStringList options; qint64 atLeastMs; };
+    const Case cases[] = {
+        {{"--wait", "0.2"}, 5 * 200}, // the category page, two resource pages, two packages, two images
+        {{"--limit-rate", "16k"}, qint64(bytes * 1000 / 16384)},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const BatchRun run = runBatch(QStringList{"--category", "VB", "--save", m_dir.path() + QStringLiteral("/w%1/").arg(&c - cases),
+                                                  "--site", m_root}
+                                      + c.options);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_GE(clock.elapsed(), c.atLeastMs) << c.options.join(' ').toStdString();
+    }
+}
+
 TEST_F(BatchTest, FailedDownloadsGiveExitStatusOne)
 {
     startSite();
@@ -202,6 +228,17 @@ TEST_F(BatchTest, BadInputAndInformation)
         {{"--bogus"}, 2, u"", u"Unknown option 'bogus'"},
         {{"--category", "VB", "stray"}, 2, u"", u"unexpected argument: stray"},
         {{"--verbose", "-q"}, 2, u"", u"--verbose and --quiet exclude each other"},
+        {{"--retries", "101"}, 2, u"", u"--retries: not a number from 0 to 100: 101"},
+        {{"--retries=-1"}, 2, u"", u"--retries: not a number"},
+        {{"--retry-delay", "soon"}, 2, u"", u"--retry-delay: not a number of seconds"},
+        {{"--wait", "-1"}, 2, u"", u"--wait: not a number of seconds"},
+        {{"--wait", "nan"}, 2, u"", u"--wait: not a number of seconds"},
+        {{"--wait", "3601"}, 2, u"", u"--wait: not a number of seconds"},
+        {{"--limit-rate", "0"}, 2, u"", u"--limit-rate: not a rate: 0"},
+        {{"--limit-rate", "fast"}, 2, u"", u"--limit-rate: not a rate"},
+        {{"--force", "--retry-failed"}, 2, u"", u"--force and --retry-failed exclude each other"},
+        {{"--report"}, 2, u"", u"Missing value after '--report'"},
+        {{"--report="}, 2, u"", u"--report needs a file name"},
         {{"--help"}, 0, u"Usage: tarvo-batch --category CATEGORY --save DIR [OPTION]...", u""},
         {{"-h"}, 0, u"example: --max-filesize 50M", u""},
         {{"--version"}, 0, u"tarvo-batch 1.2.0108", u""},
