@@ -83,10 +83,6 @@ public:
     // Why the last crawl found nothing (NothingFound); empty otherwise.
     QString nothingFoundReason() const { return m_nothingFoundReason; }
 
-    // The resources collected by the last crawl: titles and page addresses, in order.
-    const QStringList &resourceTitles() const { return m_titles; }
-    const QStringList &resourceAddresses() const { return m_addresses; }
-
     // Tries a failed package or image again as the policy says, resuming a cut body. The
     // default policy retries nothing, as the window's run does.
     void setRetryPolicy(const net::RetryPolicy &policy);

@@ -275,7 +275,6 @@ qint64 HttpRequest::read(char *data, qint64 maxBytes)
     const size_t count = std::min<size_t>(size_t(maxBytes), buffered());
     std::memcpy(data, m_buffer.data() + m_head, count);
     m_head += count;
-    m_bytesRead += qint64(count);
     if (m_limiter)
         m_limiter->take(qint64(count));
     if (m_head == m_buffer.size()) {

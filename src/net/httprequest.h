@@ -103,10 +103,7 @@ public:
     // Ends the transfer and closes its connection. Safe at any time and repeatedly.
     void abort();
 
-    bool isStarted() const { return m_easy != nullptr || m_done; }
-    bool isConnected() const { return m_connected; }
     bool hasHeaders() const { return m_headersDone; }
-    bool isFinished() const { return m_done; }
     // Ended by abort() or the stop check (not by a bound).
     bool isAborted() const { return m_aborted && m_bound == Bound::None; }
     // The bound that ended the transfer; None when none did.
@@ -131,8 +128,6 @@ public:
     qint64 contentLength() const;
     // The address of the last response (after redirects); the requested URL before.
     QString finalUrl() const;
-    // Body bytes handed out by read() so far.
-    qint64 bytesRead() const { return m_bytesRead; }
 
     // Called by the session when libcurl has finished the transfer.
     void finished(int curlCode);
@@ -186,7 +181,6 @@ private:
     bool m_setupFailed = false;
     int m_result = 0;
     QString m_finalUrl;
-    qint64 m_bytesRead = 0;
     int m_redirectsLeft = 20;
 };
 
