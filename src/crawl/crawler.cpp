@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QTime>
@@ -20,6 +21,11 @@
 namespace crawl {
 
 namespace {
+
+// Listing pages read ahead of the one being walked: the page browser's workers fetch and parse
+// them meanwhile. Never more than the walk is sure to load even if they all turn out fruitless,
+// so reading ahead asks the site for no page the walk would not ask for.
+constexpr qint64 kListingPagesAhead = 3;
 
 // Whether anything (a folder or a file) exists at the path.
 bool existsAt(const QString &path)
@@ -236,6 +242,8 @@ void Crawler::run()
     m_view.setStopEnabled(true);
     m_browser->setSilent(true);
     m_browser->setStopCheck([this, run] { return !current(run); });
+    // Pages read ahead belong to this crawl only.
+    const auto dropReadAhead = qScopeGuard([this] { m_browser->cancelPrefetches(); });
 
     // Phase A: the category page and its sub-categories.
     if (!current(run))
@@ -301,6 +309,9 @@ bool Crawler::walkListingPages(quint64 run)
     int fruitless = 0;
     QSet<QString> known;
     for (qint64 n = 1; n <= pages; ++n) {
+        const qint64 sure = n + net::kMaxEmptyListingPages - 1 - fruitless;
+        for (qint64 ahead = n + 1; ahead <= qMin(qMin(pages, sure), n + kListingPagesAhead); ++ahead)
+            readAhead(listingPageAddress(m_siteRoot, m_view.categoryText(), ahead));
         // The first listing page is the category page, which the browser still holds.
         if (n > 1 && !loadPage(listingPageAddress(m_siteRoot, m_view.categoryText(), n), run))
             return false;
@@ -339,6 +350,13 @@ QString Crawler::whyNothingFound() const
     if (!number || !(total >= 0))
         return badTotalReason(m_total);
     return noResourceLinksReason();
+}
+
+void Crawler::readAhead(const QString &url)
+{
+    // A wait between requests asks for one request at a time.
+    if (m_waitMs == 0)
+        m_browser->prefetch(url);
 }
 
 bool Crawler::politeWait(quint64 run)
@@ -446,6 +464,9 @@ bool Crawler::downloadResources(quint64 run)
         beginRecord(pageAddress, title, folder);
         if (!loadPage(pageAddress, run))
             return false;
+        // The next resource's page loads while this one's files download.
+        if (index + 1 < end)
+            readAhead(m_addresses.at(index + 1));
         const QString markup = m_browser->Document().bodyHtmlText();
         const QString packageAddress = cutPackageAddress(markup);
         QString fileName = title;

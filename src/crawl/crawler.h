@@ -119,6 +119,8 @@ private:
     void run();
     bool current(quint64 run) const;
     bool loadPage(const QString &url, quint64 run);
+    // Has the page browser read a page ahead that the crawl will load soon.
+    void readAhead(const QString &url);
     void collectSubCategories(const QString &categoryAddress);
     void collectResources(QString &previous);
     void createFolders();

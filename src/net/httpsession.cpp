@@ -70,6 +70,42 @@ struct ConnectionPool
     CURLM *multi;
 };
 
+// The cookie store: a share handle whose data is locked, so that sessions on several threads
+// can use it at once.
+struct CookieJar
+{
+    CookieJar()
+        : share(curl_share_init())
+    {
+        if (!share)
+            return;
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CookieJar::lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CookieJar::unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    ~CookieJar()
+    {
+        if (share)
+            curl_share_cleanup(share);
+    }
+    CookieJar(const CookieJar &) = delete;
+    CookieJar &operator=(const CookieJar &) = delete;
+
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<CookieJar *>(self)->mutexes[slot(data)].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<CookieJar *>(self)->mutexes[slot(data)].unlock();
+    }
+    static size_t slot(curl_lock_data data) { return size_t(data) % size_t(CURL_LOCK_DATA_LAST); }
+
+    CURLSH *share;
+    std::mutex mutexes[CURL_LOCK_DATA_LAST];
+};
+
 namespace {
 
 std::shared_ptr<ConnectionPool> threadPool()
@@ -87,28 +123,35 @@ std::shared_ptr<ConnectionPool> threadPool()
 } // namespace
 
 HttpSession::HttpSession()
+    : HttpSession(nullptr)
+{
+}
+
+HttpSession::HttpSession(std::shared_ptr<CookieJar> jar)
 {
     initCurlOnce();
     m_pool = threadPool();
-    m_share = curl_share_init();
-    if (m_share)
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    m_jar = jar ? std::move(jar) : std::make_shared<CookieJar>();
     m_cookieHandle = curl_easy_init();
-    if (m_cookieHandle && m_share)
-        curl_easy_setopt(m_cookieHandle, CURLOPT_SHARE, m_share);
+    if (m_cookieHandle && share())
+        curl_easy_setopt(m_cookieHandle, CURLOPT_SHARE, share());
 }
 
 HttpSession::~HttpSession()
 {
+    // The handle leaves the share before the share can go with the last session.
     if (m_cookieHandle)
         curl_easy_cleanup(m_cookieHandle);
-    if (m_share)
-        curl_share_cleanup(m_share);
+}
+
+CURLSH *HttpSession::share() const
+{
+    return m_jar->share;
 }
 
 bool HttpSession::isValid() const
 {
-    return multi() && m_share && m_cookieHandle;
+    return multi() && share() && m_cookieHandle;
 }
 
 bool HttpSession::setCookie(const QString &url, const QString &data)

@@ -14,6 +14,7 @@ namespace net {
 
 class HttpRequest;
 struct ConnectionPool;
+struct CookieJar;
 
 inline constexpr long kMaxIdleConnections = 8;
 
@@ -33,7 +34,8 @@ struct HttpCookie
 // Set-Cookie answers and by setCookie) and the connection pool that drives every HttpRequest.
 //
 // Contract:
-// - Not thread-safe: create, use and destroy it on one thread, like its requests.
+// - Not thread-safe: create, use and destroy it on one thread, like its requests. Sessions on
+//   other threads may share its cookie store (cookieJar()); the store is locked for them.
 // - Every HttpRequest made on a session must be destroyed before the session.
 // - Cookies live as long as the session; they are never written to disk.
 // - Connections are pooled for the thread, not the session: every session of a thread drives
@@ -43,7 +45,10 @@ struct HttpCookie
 class HttpSession
 {
 public:
+    // A session with a cookie store of its own.
     HttpSession();
+    // A session that keeps its cookies in the store of another (on any thread).
+    explicit HttpSession(std::shared_ptr<CookieJar> jar);
     ~HttpSession();
     HttpSession(const HttpSession &) = delete;
     HttpSession &operator=(const HttpSession &) = delete;
@@ -68,9 +73,12 @@ public:
     // Forgets every cookie.
     void clearCookies();
 
+    // The cookie store, for sessions on other threads that are to share it.
+    std::shared_ptr<CookieJar> cookieJar() const { return m_jar; }
+
     // Plumbing for HttpRequest.
     CURLM *multi() const;
-    CURLSH *share() const { return m_share; }
+    CURLSH *share() const;
     // Runs libcurl's transfers once and hands finished transfers to their requests.
     void perform();
     // Waits at most timeoutMs for activity on any transfer of this session.
@@ -80,7 +88,7 @@ private:
     QList<HttpCookie> allCookies() const;
 
     std::shared_ptr<ConnectionPool> m_pool;
-    CURLSH *m_share = nullptr;
+    std::shared_ptr<CookieJar> m_jar;
     CURL *m_cookieHandle = nullptr; // reads and writes the shared cookie store
 };
 

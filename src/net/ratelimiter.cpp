@@ -20,11 +20,13 @@ void RateLimiter::take(qint64 bytes)
 {
     if (bytes <= 0)
         return;
+    const std::lock_guard lock(m_mutex);
     m_freeAtMs = qMax(m_freeAtMs, double(now())) + double(bytes) * 1000.0 / double(m_rate);
 }
 
 qint64 RateLimiter::waitMs() const
 {
+    const std::lock_guard lock(m_mutex);
     return qMax<qint64>(0, qint64(std::ceil(m_freeAtMs - double(now()))));
 }
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <mutex>
 
 namespace net {
 
@@ -12,7 +13,7 @@ namespace net {
 // waitMs() before taking more; the average over the run then stays at the rate. Idle time
 // earns no credit, so a run that was idle does not burst afterwards.
 //
-// Not thread-safe: one thread, as the transfers that share it.
+// Thread-safe: pages are read on worker threads while the transfers run on the crawl's.
 class RateLimiter
 {
 public:
@@ -32,6 +33,7 @@ private:
     qint64 m_rate;
     Clock m_clock;
     QElapsedTimer m_timer;
+    mutable std::mutex m_mutex;
     double m_freeAtMs = 0; // the bytes taken so far are paid for at this time
 };
 

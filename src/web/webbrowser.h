@@ -2,16 +2,17 @@
 
 #include "net/bounds.h"
 #include "web/htmldocument.h"
+#include "web/pageloader.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace net {
 class HttpSession;
-class HttpRequest;
 class RateLimiter;
 }
 
@@ -22,10 +23,13 @@ namespace web {
 // load. No GUI.
 //
 // Loading: Navigate starts a load and returns at once; ReadyState reads 1 (loading) until
-// the load is complete, then 4. The load runs while the host asks for the ready state:
-// that call reads the page to its end, giving the host's pump a turn while it waits for
-// data and while a large page is parsed (on a worker thread), so the host's usual wait (poll
-// ReadyState, pump between polls) works unchanged. Every load ends complete; one that fails
+// the load is complete, then 4. The page is fetched and parsed on a worker thread (PageLoader)
+// while the host asks for the ready state: that call waits for the load's end, giving the
+// host's pump a turn every few milliseconds, so the host's usual wait (poll ReadyState, pump
+// between polls) works unchanged and the host's thread never parses.
+// Reading ahead: prefetch(url) starts loading a page the host will navigate to soon; a later
+// Navigate to the same address takes that load (finished or under way) instead of starting
+// another. A page read ahead raises nothing until it is navigated to. Every load ends complete; one that fails
 // ends with a small error page as its document. It fails when the address cannot be loaded,
 // at once when the stop check answers true or Stop is called (also while parsing), when the
 // answer is no web page (a Content-Type other than text or markup, or the bytes of an
@@ -51,10 +55,10 @@ public:
     // Asked after every pump; true ends the load at once (with the error page).
     void setStopCheck(StopCheck check);
     // The bounds of a page load, by default those of net/bounds.h (smaller ones for tests).
-    void setMaxPageBytes(qint64 bytes) { m_maxPageBytes = bytes; }
-    void setDeadline(int ms) { m_deadlineMs = ms; }
+    void setMaxPageBytes(qint64 bytes) { m_bounds.maxPageBytes = bytes; }
+    void setDeadline(int ms) { m_bounds.deadlineMs = ms; }
     // Caps the rate at which pages are read (shared, not owned; null for none, the default).
-    void setRateLimiter(net::RateLimiter *limiter) { m_limiter = limiter; }
+    void setRateLimiter(net::RateLimiter *limiter) { m_bounds.limiter = limiter; }
     void setMinBodyRate(qint64 bytesPerSecond, int windowMs);
 
     // Begins loading the address (returns at once). A load under way is abandoned.
@@ -62,8 +66,16 @@ public:
     // 1 while loading, 4 when complete, 0 before the first Navigate. Asking while loading
     // runs the load to its end (see above).
     int ReadyState();
-    // Ends a load under way at once; the page completes with the error page.
+    // Ends a load under way at once; the page completes with the error page. Loads read
+    // ahead are dropped too.
     void Stop();
+
+    // Starts loading a page the host is going to navigate to (see above). Nothing happens when
+    // that address is being read ahead already or kMaxPrefetches pages are.
+    void prefetch(const QString &url);
+    // Drops every page read ahead that was not navigated to.
+    void cancelPrefetches();
+    static constexpr int kMaxPrefetches = 4;
 
     // No dialog boxes of its own: this browser never shows any, so the switch is only kept.
     bool Silent() const { return m_silent; }
@@ -75,7 +87,7 @@ public:
     QString LocationURL() const { return m_document->url(); }
     // True when the current document is the error page of a load that failed.
     bool loadFailed() const { return m_loadFailed; }
-    // True while a loaded page is parsed on the worker thread (the pump still runs).
+    // True while a loaded page is parsed on a worker thread (the pump still runs).
     bool parsing() const { return m_parsing; }
     // The bound that ended the last load; None when none did.
     net::Bound loadBound() const { return m_loadBound; }
@@ -89,13 +101,12 @@ signals:
 private:
     void load();
     bool abandoned(quint64 generation) const;
-    std::string readPage(net::HttpRequest &request, const QString &url, bool *failed);
-    std::unique_ptr<HtmlDocument> parse(std::string utf8, const QString &url, quint64 generation);
     void complete(std::unique_ptr<HtmlDocument> document, bool failed);
-    std::string errorPage(const QString &url, const QString &reason);
 
-    std::unique_ptr<net::HttpSession> m_session;
-    net::HttpRequest *m_request = nullptr; // the request being read, owned by its load()
+    std::unique_ptr<net::HttpSession> m_session; // holds the cookie store the workers share
+    std::unique_ptr<PageLoader> m_loader;
+    std::shared_ptr<PageLoad> m_load;               // the load being waited for
+    std::map<QString, std::shared_ptr<PageLoad>> m_prefetched;
     std::unique_ptr<HtmlDocument> m_document;
     Pump m_pump;
     StopCheck m_stopCheck;
@@ -109,11 +120,7 @@ private:
     net::Bound m_loadBound = net::Bound::None;
     QString m_loadError;
     bool m_parsing = false;
-    qint64 m_maxPageBytes = net::kMaxPageBytes;
-    int m_deadlineMs = net::kPageLoadDeadlineMs;
-    net::RateLimiter *m_limiter = nullptr;
-    qint64 m_minBodyRate = net::kMinBodyRate;
-    int m_minBodyRateWindowMs = net::kMinBodyRateWindowMs;
+    PageBounds m_bounds;
 };
 
 } // namespace web
