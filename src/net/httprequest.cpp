@@ -153,7 +153,6 @@ bool HttpRequest::start()
     if (m_headerList)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
 
-    m_buffer.reserve(kBufferCapacity + 64 * 1024);
     m_clock.start();
     m_windowStartMs = 0;
     m_windowStartBytes = 0;

@@ -526,7 +526,9 @@ TEST_F(ForMainTest, DoubleClickOpensTheLinesPageInTheModalBrowserWindow)
             app::ForWebs *browser = m_window->browserWindow();
             if (!browser || !browser->isVisible())
                 return;
-            if (browser->WebBrowser1().Document().url().isEmpty() && waited.elapsed() < 10000)
+            // The window is reused and loads off its thread: until the new page has come it
+            // still shows the previous line's.
+            if (browser->WebBrowser1().Document().url() != pages.at(i) && waited.elapsed() < 10000)
                 return;
             modal = QApplication::activeModalWidget() == browser && browser->parentWidget() == m_window.get();
             caption = browser->windowTitle();
