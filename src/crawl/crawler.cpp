@@ -465,7 +465,7 @@ bool Crawler::downloadResources(quint64 run)
         if (!loadPage(pageAddress, run))
             return false;
         // The next resource's page loads while this one's files download.
-        if (index + 1 < end)
+        if (index + 1 < end && !maySkip(m_addresses.at(index + 1), m_titles.at(index + 1)))
             readAhead(m_addresses.at(index + 1));
         const QString markup = m_browser->Document().bodyHtmlText();
         const QString packageAddress = cutPackageAddress(markup);
@@ -540,6 +540,15 @@ void Crawler::openArchive(const QString &saveFolder)
     }
     if (m_archive.removedParts() > 0)
         m_view.appendNote(partsRemovedText(m_archive.removedParts()));
+}
+
+bool Crawler::maySkip(const QString &pageAddress, const QString &title) const
+{
+    if (!m_archive.isOpen() || m_archiveMode == ArchiveMode::Force)
+        return false;
+    const ArchivedResource row = m_archive.lookup(m_view.categoryText(), pageAddress, title);
+    const bool complete = row.found && row.result == ArchivedResource::Result::Complete;
+    return m_archiveMode == ArchiveMode::OnlyFailed ? !row.found || complete : complete;
 }
 
 bool Crawler::skipArchived(const QString &pageAddress, const QString &title, const QString &folder,

@@ -130,6 +130,9 @@ private:
     bool download(const QString &url, const QString &filename, const QString &name, quint64 run, ArchivedFile &record);
     void openArchive(const QString &saveFolder);
     bool skipArchived(const QString &pageAddress, const QString &title, const QString &folder, const QString &baseName);
+    // Whether skipArchived may skip the resource, asked without claiming names: a page that
+    // may be skipped is not read ahead.
+    bool maySkip(const QString &pageAddress, const QString &title) const;
     void beginRecord(const QString &pageAddress, const QString &title, const QString &folder);
     void endRecord(bool complete);
     bool pause(int ms, quint64 run);
