@@ -31,7 +31,7 @@ extra=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") <<<"$files" || true)
 [ -z "$extra" ] || fail "files that do not belong in the package: $(tr '\n' ' ' <<<"$extra")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6widgets6 libcurl4 libgumbo1 qt6-qpa-plugins fonts-wqy-microhei; do
+for library in libc6 libqt6core6 libqt6widgets6 libcurl4 qt6-qpa-plugins fonts-wqy-microhei; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
