@@ -313,8 +313,11 @@ bool Crawler::walkListingPages(quint64 run)
         for (qint64 ahead = n + 1; ahead <= qMin(qMin(pages, sure), n + kListingPagesAhead); ++ahead)
             readAhead(listingPageAddress(m_siteRoot, m_view.categoryText(), ahead));
         // The first listing page is the category page, which the browser still holds.
-        if (n > 1 && !loadPage(listingPageAddress(m_siteRoot, m_view.categoryText(), n), run))
-            return false;
+        if (n > 1) {
+            const QString address = listingPageAddress(m_siteRoot, m_view.categoryText(), n);
+            if (!loadPageRetrying(address, address, run))
+                return false;
+        }
         const qsizetype before = m_titles.size();
         const bool failed = m_browser->loadFailed();
         collectResources(previous);
@@ -382,6 +385,31 @@ bool Crawler::loadPage(const QString &url, quint64 run)
     if (current(run) && m_browser->loadBound() != net::Bound::None)
         m_view.setStatus(QString::fromUtf16(kStatusPrefix) + boundText(m_browser->loadBound()));
     return current(run);
+}
+
+bool Crawler::loadPageRetrying(const QString &url, const QString &name, quint64 run)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (!loadPage(url, run))
+            return false;
+        if (!m_browser->loadFailed() || attempt > m_retry.retries())
+            return true;
+        // As a transfer's: no answer is an unreachable server, an answer a failed request, a
+        // time-out or a trickle a cut body.
+        const int status = m_browser->loadStatus();
+        const net::Bound bound = m_browser->loadBound();
+        const int error = bound == net::Bound::Deadline || bound == net::Bound::SlowBody ? 4
+            : bound != net::Bound::None || status != 0                                 ? 3
+                                                                                       : 2;
+        if (!net::RetryPolicy::isTransient(error, status, false))
+            return true;
+        const int delay = m_retry.delayMs(attempt, m_browser->loadRetryAfter(), QDateTime::currentDateTimeUtc(),
+                                          QRandomGenerator::global()->generateDouble());
+        m_view.appendNote(logLine(QTime::currentTime(), name,
+                                  retryText(m_browser->loadError(), 0, delay, attempt, m_retry.retries())));
+        if (!pause(delay, run))
+            return false;
+    }
 }
 
 void Crawler::collectSubCategories(const QString &categoryPage)
@@ -462,7 +490,7 @@ bool Crawler::downloadResources(quint64 run)
             continue;
         }
         beginRecord(pageAddress, title, folder);
-        if (!loadPage(pageAddress, run))
+        if (!loadPageRetrying(pageAddress, title, run))
             return false;
         // The next resource's page loads while this one's files download.
         if (index + 1 < end && !maySkip(m_addresses.at(index + 1), m_titles.at(index + 1)))

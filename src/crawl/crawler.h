@@ -121,6 +121,7 @@ private:
     bool loadPage(const QString &url, quint64 run);
     // Has the page browser read a page ahead that the crawl will load soon.
     void readAhead(const QString &url);
+    bool loadPageRetrying(const QString &url, const QString &name, quint64 run);
     void collectSubCategories(const QString &categoryAddress);
     void collectResources(QString &previous);
     void createFolders();

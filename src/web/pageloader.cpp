@@ -171,6 +171,8 @@ std::string PageLoader::readPage(PageLoad &load, net::HttpRequest &request)
     };
     if (!request.start() || !request.waitHeaders())
         return fail(request.isAborted() ? kStoppedReason : request.errorText(), request.bound());
+    load.status = request.status();
+    load.retryAfter = request.header("Retry-After");
     if (request.status() >= 400)
         return fail(QStringLiteral("HTTP ") + QString::number(request.status()));
     const QByteArray type = request.header("Content-Type");

@@ -55,11 +55,13 @@ public:
 
     // The outcome, once done: the parsed page (the error page of a failed load; null when the
     // load was cancelled), whether it failed, which bound ended it, why it failed, and the
-    // address after redirects.
+    // answer's status and Retry-After.
     std::unique_ptr<HtmlDocument> document;
     bool failed = true;
     net::Bound bound = net::Bound::None;
     QString error;
+    int status = 0;        // the answer's HTTP status; 0 when none came
+    QByteArray retryAfter; // its Retry-After header
 
 private:
     friend class PageLoader;

@@ -95,6 +95,8 @@ void WebBrowser::load()
     const std::shared_ptr<PageLoad> outerLoad = m_load;
     m_loadingGeneration = generation;
     m_loadBound = net::Bound::None;
+    m_loadStatus = 0;
+    m_loadRetryAfter.clear();
     m_loadError.clear();
     const QString url = m_pending;
 
@@ -124,6 +126,8 @@ void WebBrowser::load()
         failed = load->failed;
         m_loadBound = load->bound;
         m_loadError = load->error;
+        m_loadStatus = load->status;
+        m_loadRetryAfter = load->retryAfter;
     }
     m_load = outerLoad;
     m_loadingGeneration = outerGeneration;

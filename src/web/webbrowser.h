@@ -93,6 +93,10 @@ public:
     net::Bound loadBound() const { return m_loadBound; }
     // Why the last load failed ("HTTP 404", a connection error, ...); empty when it did not.
     QString loadError() const { return m_loadError; }
+    // The HTTP status of the last load's answer; 0 when no answer came.
+    int loadStatus() const { return m_loadStatus; }
+    // Its Retry-After header; empty when it had none.
+    QByteArray loadRetryAfter() const { return m_loadRetryAfter; }
 
 signals:
     // Raised once per load when it has completed, with the address that was navigated to.
@@ -119,6 +123,8 @@ private:
     bool m_loadFailed = false;
     net::Bound m_loadBound = net::Bound::None;
     QString m_loadError;
+    int m_loadStatus = 0;
+    QByteArray m_loadRetryAfter;
     bool m_parsing = false;
     PageBounds m_bounds;
 };

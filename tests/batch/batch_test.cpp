@@ -147,21 +147,21 @@ TEST_F(BatchTest, RetriesGetEveryFileOfASiteWithTransientFaultsByteExact)
     settings.transientFaults = true;
     const QStringList common{"--category", "VB", "--site"};
 
-    // Without retries the first try of every package and image fails.
+    // Without retries the first try of every resource page fails: no package is even tried.
     startSite(settings);
     const BatchRun none = runBatch(QStringList(common) << m_root << "--save" << m_dir.path() + QStringLiteral("/none/")
                                                        << "--retries" << "0");
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_TRUE(none.out.contains(QStringLiteral(u"下载成功: 0  下载失败: 8"))) << none.out.toStdString();
+    EXPECT_TRUE(none.out.contains(QStringLiteral(u"下载成功: 0  下载失败: 4"))) << none.out.toStdString();
 
     startSite(settings);
     const QString save = m_dir.path() + QStringLiteral("/vb/");
     const BatchRun run = runBatch(QStringList(common) << m_root << "--save" << save << "--retries" << "3"
                                                       << "--retry-delay" << "0.01");
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-    // One line per retry: a cut package, an image that answered 503.
-    EXPECT_EQ(run.out.count(QStringLiteral(u"重试 (1/3)\n")), 8) << run.out.toStdString();
-    EXPECT_EQ(run.out.count(QStringLiteral(u"HTTP 503), 0 秒后重试 (1/3)\n")), 4) << run.out.toStdString();
+    // One line per retry: a resource page and an image that answered 503, a cut package.
+    EXPECT_EQ(run.out.count(QStringLiteral(u"重试 (1/3)\n")), 12) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(QStringLiteral(u"HTTP 503), 0 秒后重试 (1/3)\n")), 8) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral(u"(2/3)")));
     for (const auto &r : m_model->resources("VB")) {
         const QString folder = save + q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');

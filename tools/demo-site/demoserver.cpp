@@ -490,6 +490,11 @@ void DemoServer::Impl::serveResourcePage(const httplib::Request &req, httplib::R
         res.status = 404;
         return;
     }
+    if (m_model.settings().transientFaults && firstRequest("page " + std::to_string(r->id))) {
+        res.status = 503;
+        res.set_header("Retry-After", "0");
+        return;
+    }
     servePage(res, m_pages.resourcePage(category, *r, location(req, "")));
 }
 

@@ -19,7 +19,8 @@ void usage()
                  "--latency-ms adds D ms once per new connection and once per request, as a network's\n"
                  "round trip would.\n"
                  "--transient-faults cuts the body of the first request for each package after half of\n"
-                 "it and answers the first request for each image with 503 (Retry-After: 0).\n"
+                 "it and answers the first request for each image and resource page with 503\n"
+                 "(Retry-After: 0).\n"
                  "--list prints every page and file address of a category (after http://HOST:PORT when\n"
                  "a port is given) and exits.\n");
 }

@@ -49,8 +49,9 @@ struct SiteSettings {
     std::string profile = "small";
     std::map<std::string, CategorySettings> categories;
     // Transient faults: the first request for each package has its body cut after half of it,
-    // the first request for each image answers 503 with "Retry-After: 0". Every later request
-    // is served whole, so a client that retries (and resumes) gets every file.
+    // the first request for each image and each resource page answers 503 with
+    // "Retry-After: 0". Every later request is served whole, so a client that retries (and
+    // resumes) gets every file.
     bool transientFaults = false;
 };
 
