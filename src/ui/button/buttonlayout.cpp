@@ -1,5 +1,7 @@
 #include "ui/button/buttonlayout.h"
 
+#include "ui/button/buttonpainter.h"
+
 #include <algorithm>
 
 namespace button {
@@ -176,19 +178,19 @@ CaptionLayout layoutCaption(const CaptionLayoutInput &in)
         r.captionRight = rr;
         r.captionBottom = b;
     };
-    if ((style == 0 || style == 1 || style == 3 || style == 8) && pressed) {
+    if ((style == Classic || style == ThinEdge || style == Silver || style == Toolbar) && pressed) {
         px += 1;
         py += 1;
         setCaption(tx + 1, ty + 1, tx + tw + 1, ty + th + 1);
-    } else if (style == 5 && pressed) {
+    } else if (style == Shadow && pressed) {
         px += 2;
         py += 2;
         setCaption(tx + 1, ty + 2, tx + tw + 1, ty + th + 1);
-    } else if (style == 5) {
+    } else if (style == Shadow) {
         px -= 1;
         py -= 1;
         setCaption(tx - 2, ty - 2, tx + tw - 2, ty + th - 2);
-    } else if (style == 14) {
+    } else if (style == Pill) {
         setCaption(tx, ty - 1, tx + tw, ty + th - 1);
     } else {
         setCaption(tx, ty, tx + tw, ty + th);

@@ -1,5 +1,7 @@
 #include "ui/frame/qxforms.h"
 
+#include "ui/form/inputcodes.h"
+
 #include "ui/form/hostedcontrol.h"
 #include "ui/gdi/rounding.h"
 
@@ -41,26 +43,12 @@ Qt::CursorShape cursorFor(int shape)
 
 short vbButton(Qt::MouseButtons b)
 {
-    short v = 0;
-    if (b & Qt::LeftButton)
-        v |= 1;
-    if (b & Qt::RightButton)
-        v |= 2;
-    if (b & Qt::MiddleButton)
-        v |= 4;
-    return v;
+    return static_cast<short>(form::mouseButtonCode(b));
 }
 
 short vbShift(Qt::KeyboardModifiers m)
 {
-    short v = 0;
-    if (m & Qt::ShiftModifier)
-        v |= 1;
-    if (m & Qt::ControlModifier)
-        v |= 2;
-    if (m & Qt::AltModifier)
-        v |= 4;
-    return v;
+    return static_cast<short>(form::shiftCode(m));
 }
 
 // The pointer shown over a hot caption button: the frame's own image, hot spot at the fingertip.
@@ -151,10 +139,10 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
     m_menu.setLanguage(m_language);
     SetThemeColor();
     if (!m_MaxButton)
-        m_WindowState = 0;
+        m_WindowState = StateNormal;
     if (m_host) {
         m_caption = m_host->caption();
-        m_host->setWindowState(0);
+        m_host->setWindowState(StateNormal);
     }
     m_running = true;
     m_pressed = -1;
@@ -171,8 +159,8 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
         m_restore = m_host->bounds();
     m_loaded = true;
     BorderStyleSetup();
-    if (m_WindowState == 1 && m_host)
-        m_host->setWindowState(1);
+    if (m_WindowState == StateMinimised && m_host)
+        m_host->setWindowState(StateMinimised);
 
     if (runMode()) {
         // Leave tracking always exists here, so the frame always takes the window over.
@@ -199,7 +187,7 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
 
 void qxForms::InitProperties()
 {
-    m_WindowState = 0;
+    m_WindowState = StateNormal;
     m_ColorFrom = 0x404080;
     m_ColorTo = 0xC0E0FF;
     m_ThemeColor = 0;
@@ -239,22 +227,31 @@ void qxForms::InitProperties()
     setMouseTracking(true);
 }
 
+const form::StoredProperties &qxForms::storedProperties()
+{
+    auto colour = [](gdi::Colour c) { return QVariant::fromValue<qint64>(c); };
+    static const form::StoredProperties table = {
+        {"WindowState", StateNormal, StateNormal},
+        {"ColorFrom", colour(0x404080), colour(0x404080)},
+        {"ColorTo", colour(0xC0E0FF), colour(0xC0E0FF)},
+        {"ThemeColor", 6, 0},
+        {"BackColorStyle", 0, 0},
+        {"BorderStyle", 1, 1},
+        {"CloseButton", true, true},
+        {"MaxButton", true, true},
+        {"MinButton", true, true},
+        {"CustomBackColor", colour(gdi::SysButtonFace), colour(gdi::SysButtonFace)},
+        {"Style", CylinderBar, CylinderBar},
+        {"IconSize", 16, 16},
+        {"ChangeAllBackgrounds", false, false},
+        {"TitleBarShadow", true, true},
+    };
+    return table;
+}
+
 void qxForms::WriteProperties(form::PropertyBag &bag) const
 {
-    bag.writeProperty(QStringLiteral("WindowState"), m_WindowState, 0);
-    bag.writeColour(QStringLiteral("ColorFrom"), m_ColorFrom, 0x404080);
-    bag.writeColour(QStringLiteral("ColorTo"), m_ColorTo, 0xC0E0FF);
-    bag.writeProperty(QStringLiteral("ThemeColor"), m_ThemeColor, 6);
-    bag.writeProperty(QStringLiteral("BackColorStyle"), m_BackColorStyle, 0);
-    bag.writeProperty(QStringLiteral("BorderStyle"), m_BorderStyle, 1);
-    bag.writeProperty(QStringLiteral("CloseButton"), m_CloseButton, true);
-    bag.writeProperty(QStringLiteral("MaxButton"), m_MaxButton, true);
-    bag.writeProperty(QStringLiteral("MinButton"), m_MinButton, true);
-    bag.writeColour(QStringLiteral("CustomBackColor"), m_CustomBackColor, gdi::SysButtonFace);
-    bag.writeProperty(QStringLiteral("Style"), m_Style, 0);
-    bag.writeProperty(QStringLiteral("IconSize"), int(m_IconSize), 16);
-    bag.writeProperty(QStringLiteral("ChangeAllBackgrounds"), m_ChangeAllBackgrounds, false);
-    bag.writeProperty(QStringLiteral("TitleBarShadow"), m_TitleBarShadow, true);
+    form::writeStoredProperties(*this, storedProperties(), bag);
 }
 
 void qxForms::Terminate()
@@ -491,7 +488,7 @@ void qxForms::BorderStyleSetup()
         m_host->setBorderStyle(0);
         m_host->setShowInTaskbar(true);
     }
-    if (m_WindowState == 2)
+    if (m_WindowState == StateMaximised)
         m_menu.entry(SystemMenu::Restore).enabled = m_MaxButton;
     m_menu.entry(SystemMenu::Close).enabled = m_CloseButton;
     m_state.buttons[0].shown = m_CloseButton;
@@ -591,7 +588,7 @@ void qxForms::DrawTitleBar()
     m_state.back = gdi::TranslateColor(m_backColor);
     m_state.shadow = m_TitleBarShadow;
     m_state.font = m_font;
-    m_state.maximised = m_WindowState == 2;
+    m_state.maximised = m_WindowState == StateMaximised;
     if (runMode() && m_host) {
         const QString formCaption = m_host->caption();
         if (!formCaption.isEmpty() && formCaption != m_caption)
@@ -620,7 +617,7 @@ void qxForms::drawButton(int index, TitleBarPainter::ButtonLook look)
 
 void qxForms::updateMaxToolTip()
 {
-    m_state.buttons[1].toolTip = m_WindowState == 2
+    m_state.buttons[1].toolTip = m_WindowState == StateMaximised
         ? QStringLiteral("向下") + m_menu.listCaption(SystemMenu::Restore).left(2)
         : m_menu.listCaption(SystemMenu::Maximise).left(3);
 }
@@ -681,7 +678,7 @@ void qxForms::shiftChildren(int offset)
     QRect b = m_host->bounds();
     b.setHeight(b.height() + twipsOffset);
     m_host->setBounds(b);
-    if (m_WindowState == 2)
+    if (m_WindowState == StateMaximised)
         m_restore.setHeight(m_restore.height() + twipsOffset);
     coverForm();
 }
@@ -735,7 +732,7 @@ void qxForms::recordRestoreBounds()
 // records them too.
 void qxForms::recordRestoreBoundsIfNormal()
 {
-    if (m_WindowState == 0 && m_host && m_host->windowState() == 0)
+    if (m_WindowState == StateNormal && m_host && m_host->windowState() == StateNormal)
         recordRestoreBounds();
 }
 
@@ -749,7 +746,7 @@ void qxForms::setMenuForState(bool maximised)
 
 void qxForms::maximiseToWorkArea()
 {
-    if (!m_host || m_host->windowState() == 2)
+    if (!m_host || m_host->windowState() == StateMaximised)
         return;
     QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -771,7 +768,7 @@ void qxForms::qxWindowState(bool apply)
         return;
     auto restore = [this] {
         setMenuForState(false);
-        if (m_host->windowState() == 2) {
+        if (m_host->windowState() == StateMaximised) {
             m_host->setWindowState(0);
             QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen();
             QRect b = m_restore;
@@ -786,23 +783,23 @@ void qxForms::qxWindowState(bool apply)
             m_host->setBounds(m_restore);
         }
     };
-    if (m_WindowState == 1) {
+    if (m_WindowState == StateMinimised) {
         m_drawnHot = -1;
-        m_host->setWindowState(1);
+        m_host->setWindowState(StateMinimised);
         return;
     }
-    if (m_WindowState == 2 && !apply) {
-        m_WindowState = 0;
+    if (m_WindowState == StateMaximised && !apply) {
+        m_WindowState = StateNormal;
         restore();
-    } else if ((m_WindowState == 2 && apply) || (m_WindowState == 0 && !apply)) {
-        m_WindowState = 2;
+    } else if ((m_WindowState == StateMaximised && apply) || (m_WindowState == StateNormal && !apply)) {
+        m_WindowState = StateMaximised;
         setMenuForState(true);
         if (m_picRight)
             m_picRight->hide();
         if (m_picBottom)
             m_picBottom->hide();
         maximiseToWorkArea();
-    } else if (m_WindowState == 0 && apply) {
+    } else if (m_WindowState == StateNormal && apply) {
         restore();
     }
     coverForm();
@@ -865,12 +862,32 @@ void qxForms::SetqxFormsMenuCaption(int index, const QString &caption)
         m_state.buttons[2].toolTip = caption;
 }
 
+void qxForms::runWindowAction(WindowAction action)
+{
+    switch (action) {
+    case WindowAction::Close:
+        if (m_host)
+            m_host->unload();
+        break;
+    case WindowAction::MaximiseOrRestore:
+        qxWindowState(false);
+        break;
+    case WindowAction::Minimise:
+        if (m_drawnHot >= 0)
+            drawButton(m_drawnHot, TitleBarPainter::Normal);
+        m_drawnHot = -1;
+        if (m_host)
+            m_host->setWindowState(StateMinimised);
+        break;
+    }
+}
+
 void qxForms::mnuSyst_Click(int index)
 {
     switch (index) {
     case SystemMenu::Restore:
     case SystemMenu::Maximise:
-        qxWindowState(false);
+        runWindowAction(WindowAction::MaximiseOrRestore);
         break;
     case SystemMenu::Move:
         startMoveOrSize(false);
@@ -879,15 +896,10 @@ void qxForms::mnuSyst_Click(int index)
         startMoveOrSize(true);
         break;
     case SystemMenu::Minimise:
-        if (m_drawnHot >= 0)
-            drawButton(m_drawnHot, TitleBarPainter::Normal);
-        m_drawnHot = -1;
-        if (m_host)
-            m_host->setWindowState(1);
+        runWindowAction(WindowAction::Minimise);
         break;
     case SystemMenu::Close:
-        if (m_host)
-            m_host->unload();
+        runWindowAction(WindowAction::Close);
         break;
     case SystemMenu::AlwaysOnTop:
         SetAlwaysOnTop(!alwaysOnTop());
@@ -961,7 +973,7 @@ void qxForms::zSubclass_Proc(bool bBefore, bool &bHandled, qint32 &, QWidget *ln
         Refresh(true);
         break;
     case E::WM_MOVE:
-        if (m_WindowState == 2 && !m_picRight && m_MaxButton) {
+        if (m_WindowState == StateMaximised && !m_picRight && m_MaxButton) {
             setMenuForState(true);
             maximiseToWorkArea();
             coverForm();
@@ -992,8 +1004,8 @@ void qxForms::zSubclass_Proc(bool bBefore, bool &bHandled, qint32 &, QWidget *ln
 
 void qxForms::keyHandling(int keyCode, int shift)
 {
-    if (m_CloseButton && keyCode == kKeyF4 && (shift & kShiftAlt) && m_host)
-        m_host->unload();
+    if (m_CloseButton && keyCode == kKeyF4 && (shift & kShiftAlt))
+        runWindowAction(WindowAction::Close);
 }
 
 void qxForms::keyPressEvent(QKeyEvent *event)
@@ -1101,7 +1113,7 @@ void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
             m_drawnHot = -1;
         }
     }
-    if (m_WindowState == 2)
+    if (m_WindowState == StateMaximised)
         return;
     if (!(buttons & Qt::LeftButton)) {
         setGripShape(m_picRight, 0);
@@ -1135,23 +1147,10 @@ void qxForms::controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
         m_hot = hot;
         if (hot >= 0 && (hot == m_pressed || m_pressed == -1)) {
             m_pressed = -1;
-            switch (hot) {
-            case 0:
-                emit qxCloseClick();
-                if (self && m_host)
-                    m_host->unload();
-                break;
-            case 1:
-                qxWindowState(false);
-                break;
-            case 2:
-                if (m_drawnHot >= 0)
-                    drawButton(m_drawnHot, TitleBarPainter::Normal);
-                m_drawnHot = -1;
-                m_host->setWindowState(1);
-                break;
-            default: break;
-            }
+            if (hot == CaptionClose)
+                emit qxCloseClick(); // the button's own notice, before the close
+            if (self)
+                runWindowAction(captionAction(hot));
             if (!self)
                 return;
         } else if (hot >= 0) {
@@ -1226,7 +1225,7 @@ void qxForms::setGripShape(QWidget *grip, int shape)
 void qxForms::gripMouseMove(QWidget *grip, QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if (m_WindowState == 2) {
+    if (m_WindowState == StateMaximised) {
         setGripShape(grip, 0);
     } else if (m_BorderStyle == 1) {
         if (grip == m_picRight)
@@ -1274,7 +1273,7 @@ bool qxForms::eventFilter(QObject *watched, QEvent *event)
         gripMouseMove(grip, static_cast<QMouseEvent *>(event));
         return true;
     case QEvent::MouseButtonPress:
-        if (m_WindowState != 2)
+        if (m_WindowState != StateMaximised)
             m_sizingMode = grip == m_picRight ? m_rightShape : m_bottomShape;
         return true;
     case QEvent::MouseButtonRelease:

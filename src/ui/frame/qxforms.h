@@ -4,6 +4,7 @@
 
 #include "ui/form/formhost.h"
 #include "ui/form/propertybag.h"
+#include "ui/form/storedproperty.h"
 #include "ui/frame/errorlog.h"
 #include "ui/frame/systemmenu.h"
 #include "ui/frame/titlebarpainter.h"
@@ -35,7 +36,39 @@
 class qxForms : public QWidget, public SubclassOwner
 {
     Q_OBJECT
+    Q_PROPERTY(int WindowState READ WindowState WRITE setWindowState)
+    Q_PROPERTY(quint32 ColorFrom READ ColorFrom WRITE setColorFrom)
+    Q_PROPERTY(quint32 ColorTo READ ColorTo WRITE setColorTo)
+    Q_PROPERTY(int ThemeColor READ ThemeColor WRITE setThemeColor)
+    Q_PROPERTY(int BackColorStyle READ BackColorStyle WRITE setBackColorStyle)
+    Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(bool CloseButton READ CloseButton WRITE setCloseButton)
+    Q_PROPERTY(bool MaxButton READ MaxButton WRITE setMaxButton)
+    Q_PROPERTY(bool MinButton READ MinButton WRITE setMinButton)
+    Q_PROPERTY(quint32 CustomBackColor READ CustomBackColor WRITE setCustomBackColor)
+    Q_PROPERTY(int Style READ Style WRITE setStyle)
+    Q_PROPERTY(int IconSize READ iconSizeValue WRITE setIconSizeValue)
+    Q_PROPERTY(bool ChangeAllBackgrounds READ ChangeAllBackgrounds WRITE setChangeAllBackgrounds)
+    Q_PROPERTY(bool TitleBarShadow READ TitleBarShadow WRITE setTitleBarShadow)
 public:
+    // {name, read when absent, newly placed} in the stored order: ThemeColor reads as 6 (follow
+    // the system) but a newly placed frame starts with 0.
+    static const form::StoredProperties &storedProperties();
+
+    // The caption buttons by index, and the window states (the WindowState property).
+    enum CaptionIndex { CaptionClose = 0, CaptionMaximise = 1, CaptionMinimise = 2 };
+    enum WindowStateId { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
+    // What a caption button, a menu entry or Alt+F4 asks of the window.
+    enum class WindowAction { Close, MaximiseOrRestore, Minimise };
+    static constexpr WindowAction captionAction(int index)
+    {
+        return index == CaptionClose ? WindowAction::Close
+            : index == CaptionMaximise ? WindowAction::MaximiseOrRestore
+                                       : WindowAction::Minimise;
+    }
+    // Carries an action out: the one place that closes, maximises, restores or minimises.
+    void runWindowAction(WindowAction action);
+
     explicit qxForms(form::FormHost *host, QWidget *parent = nullptr);
     ~qxForms() override;
 
@@ -91,6 +124,8 @@ public:
     using QWidget::setStyle;
     short IconSize() const { return m_IconSize; }
     void setIconSize(short size);
+    int iconSizeValue() const { return m_IconSize; }
+    void setIconSizeValue(int size) { setIconSize(static_cast<short>(size)); }
     bool ChangeAllBackgrounds() const { return m_ChangeAllBackgrounds; }
     void setChangeAllBackgrounds(bool on);
     bool TitleBarShadow() const { return m_TitleBarShadow; }

@@ -101,7 +101,7 @@ void TitleBarPainter::paintBarBackground(const TitleBarState &s, int x, int w, b
     const int H = s.H;
     auto cylinder = [&](int y, int h) { DrawGradientInRectangle(dark, light, x, y, w, h, 2, false, 0, kCylinderCentre); };
     switch (s.style) {
-    case 0:
+    case CylinderBar:
         if (base || x <= 0) {
             DrawGradientInRectangle(dark, light, x, -1, w, H + 1, 2, true, dark, kCylinderCentre);
         } else {
@@ -111,22 +111,22 @@ void TitleBarPainter::paintBarBackground(const TitleBarState &s, int x, int w, b
             APILineEx(x, H, x + w, H, dark);
         }
         break;
-    case 1:
+    case TallBar:
         cylinder(-2, 10);
         cylinder(7, H - 7);
         break;
-    case 2:
+    case DarkBar:
         DrawGradientInRectangle(dark, light, x, -2, w, 10, 0, false, 0, kCylinderCentre);
         DrawGradientInRectangle(dark, dark, x, 7, w, H - 7, 2, false, 0, kCylinderCentre);
         break;
-    case 3:
+    case FadeBar:
         DrawGradientInRectangle(dark, light, x, -1, w, H + 1, 0, false, 0, kCylinderCentre);
         break;
-    case 4:
+    case RaisedBar:
         cylinder(-2, 7);
         DrawGradientInRectangle(light, dark, x, 4, w, H - 4, 2, false, 0, 1.01);
         break;
-    case 5: {
+    case GlassBar: {
         const Colour m = blend(light, shade(dark), 128);
         DrawGradientInRectangle(light, m, x, -2, w, 12, 2, false, 0, 1.01);
         DrawGradientInRectangle(dark, dark, x, 8, w, H - 8, 2, false, 0, 7.01);
@@ -146,7 +146,7 @@ int TitleBarPainter::drawInitial(const TitleBarState &s)
     m_c.clear();
     paintBarBackground(s, -1, W + 2, true);
     if (hasIcon) {
-        const int y = s.style == 1 ? roundHalfEven((s.H - s.iconSize - 8) / 2.0 + 10)
+        const int y = s.style == TallBar ? roundHalfEven((s.H - s.iconSize - 8) / 2.0 + 10)
                                    : roundHalfEven((s.H - s.iconSize) / 2.0 + 2);
         m_c.drawIcon(9, y, s.iconSize, s.iconSize, s.icon);
     }
@@ -162,7 +162,7 @@ gdi::Rect TitleBarPainter::captionRect(const TitleBarState &s)
 {
     const int leftmost = s.leftmostButton();
     const int Lx = leftmost >= 0 ? s.buttons[leftmost].left : s.SW;
-    gdi::Rect r = s.style == 1 ? gdi::Rect{9, 11, Lx - 12, s.H + 3} : gdi::Rect{9, 4, Lx - 12, s.H};
+    gdi::Rect r = s.style == TallBar ? gdi::Rect{9, 11, Lx - 12, s.H + 3} : gdi::Rect{9, 4, Lx - 12, s.H};
     if (!s.icon.isNull()) {
         r.left += s.iconSize + 6;
         r.right += 6;
@@ -175,7 +175,7 @@ void TitleBarPainter::drawTitleBar(TitleBarState &s, int W)
     const int SW = s.SW, SH = s.SH, H = s.H;
     const Colour dark = s.dark, light = s.light, darker = shade(dark);
     const int h = 18;
-    const int B = s.style == 1 ? roundHalfEven((H - h) / 2.0 + 3) : roundHalfEven((H - h) / 2.0);
+    const int B = s.style == TallBar ? roundHalfEven((H - h) / 2.0 + 3) : roundHalfEven((H - h) / 2.0);
 
     // Buttons are placed for the current width before anything reads their positions.
     int placed = 0;
@@ -189,7 +189,7 @@ void TitleBarPainter::drawTitleBar(TitleBarState &s, int W)
 
     if (SW > W + 1)
         paintBarBackground(s, W, SW + 2, false);
-    if (s.style == 1)
+    if (s.style == TallBar)
         PaintShpInBar(light, darker, 7, SW);
 
     ApiRectangle(0, H + 1, SW - 1, SH - H - 2, dark);
@@ -240,25 +240,25 @@ void TitleBarPainter::DrawCaptionBtns(const TitleBarState &s, ButtonLook look, C
     const int H = s.H;
     int X = b.left, Y = b.top;
     const int w = b.width, h = b.height;
-    const Colour o = (s.style == 2 || s.style == 5) ? gdi::Black : shade(dark);
+    const Colour o = (s.style == DarkBar || s.style == GlassBar) ? gdi::Black : shade(dark);
 
     if (look == Normal || look == Pressed) {
         const int x = X - 1, bw = w + 4;
         auto cylinder = [&](int y, int hh) { DrawGradientInRectangle(dark, light, x, y, bw, hh, 2, false, 0, kCylinderCentre); };
         switch (s.style) {
-        case 0: cylinder(-1, H + 1); break;
-        case 1: cylinder(7, H - 7); break;
-        case 2:
+        case CylinderBar: cylinder(-1, H + 1); break;
+        case TallBar: cylinder(7, H - 7); break;
+        case DarkBar:
             DrawGradientInRectangle(dark, light, x, -2, bw, 10, 0, false, 0, kCylinderCentre);
             DrawGradientInRectangle(dark, dark, x, 7, bw, H - 7, 2, false, 0, kCylinderCentre);
             glyph = light;
             break;
-        case 3: DrawGradientInRectangle(dark, light, x, -1, bw, H + 1, 0, false, 0, kCylinderCentre); break;
-        case 4:
+        case FadeBar: DrawGradientInRectangle(dark, light, x, -1, bw, H + 1, 0, false, 0, kCylinderCentre); break;
+        case RaisedBar:
             cylinder(-2, 7);
             DrawGradientInRectangle(light, dark, x, 4, bw, H - 4, 2, false, 0, 1.01);
             break;
-        case 5: {
+        case GlassBar: {
             const Colour m = blend(light, shade(dark), 128);
             DrawGradientInRectangle(light, m, x, -2, bw, 12, 2, false, 0, 1.01);
             DrawGradientInRectangle(dark, dark, x, 8, bw, H - 9, 2, false, 0, 7.01);

@@ -8,6 +8,16 @@
 
 #include <array>
 
+// The six title-bar figures (the frame's Style).
+enum TitleBarStyle : int {
+    CylinderBar = 0,   // one cylinder gradient
+    TallBar = 1,       // a thin band over a taller bar (10 pixels higher)
+    DarkBar = 2,       // a light band over a dark bar; light glyphs
+    FadeBar = 3,       // a vertical gradient
+    RaisedBar = 4,     // a thin band over a light-to-dark cylinder
+    GlassBar = 5,      // a glass band over a dark bar; light glyphs
+};
+
 // A caption button of the skinned title bar: index 0 Close, 1 Maximise (Restore while
 // maximised), 2 Minimise.
 struct CaptionButton
@@ -85,7 +95,7 @@ public:
     static QString TrimWord(const QString &text, int width, const QFont &font);
     // Caption height C and title-bar height H for a font, icon size and style.
     static int captionHeight(const QFont &font, int iconSize);
-    static int titleBarHeight(int captionHeight, int style) { return style == 1 ? captionHeight + 10 : captionHeight; }
+    static int titleBarHeight(int captionHeight, int style) { return style == TallBar ? captionHeight + 10 : captionHeight; }
     static int buttonLeft(int SW, int placed);
 
 private:

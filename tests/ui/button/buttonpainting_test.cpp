@@ -98,6 +98,9 @@ const PixelCase pixelCases[] = {
     {2, Look::Hot, 78, 10, rgb(249, 189, 73)},
     {2, Look::Focused, 10, 1, rgb(206, 231, 255)},
     {2, Look::Focused, 10, 28, rgb(105, 130, 238)},
+    // The blue glow belongs to the normal state only: hot and pressed keep their own lines.
+    {2, Look::FocusedHot, 10, 1, rgb(255, 240, 207)},
+    {2, Look::FocusedPressed, 10, 1, rgb(195, 194, 190)},
     {2, Look::Disabled, 10, 10, rgb(244, 243, 239)},
     {2, Look::Disabled, 0, 10, rgb(210, 210, 206)},
     // Silver.
@@ -128,6 +131,12 @@ const PixelCase pixelCases[] = {
     {5, Look::Pressed, 77, 10, rgb(0, 109, 170)},
     {5, Look::Pressed, 79, 10, rgb(76, 186, 246)},
     {5, Look::Disabled, 10, 10, rgb(26, 134, 196)},
+    // Its focus rectangle: (3, 3) inset, (6, 6) when pressed; the dots invert the face.
+    {5, Look::Focused, 3, 3, rgb(255, 146, 85)},
+    {5, Look::Focused, 4, 3, rgb(0, 109, 170)},
+    {5, Look::Focused, 3, 11, rgb(255, 146, 85)},
+    {5, Look::FocusedPressed, 6, 6, rgb(255, 146, 85)},
+    {5, Look::FocusedPressed, 3, 3, rgb(76, 186, 246)},
     // Soft, K = (213,214,225).
     {6, Look::Normal, 0, 10, rgb(162, 163, 174)},
     {6, Look::Normal, 10, 29, rgb(149, 150, 161)},
@@ -246,6 +255,19 @@ TEST_F(ButtonPainting, CheckBoxModeWithValueDrawsTheSetLooks)
     show(0, Look::Normal);
     EXPECT_EQ(px(0, 0), shadow);
     EXPECT_EQ(px(40, 15), gdi::ShiftColor(face, 0.02));
+    // Only Classic frames its set face in the workspace colour while focused.
+    show(0, Look::Focused);
+    EXPECT_EQ(px(4, 4), workspace);
+    show(1, Look::Focused);
+    EXPECT_EQ(px(4, 4), gdi::ShiftColor(face, 0.02));
+    // Highlight keeps its own set look, never the forced pressed one.
+    show(9, Look::Normal);
+    EXPECT_EQ(px(10, 10), rgb(225, 230, 232));
+    EXPECT_EQ(px(0, 0), rgb(88, 88, 124));
+    moveTo({40, 15});
+    EXPECT_EQ(px(10, 10), rgb(152, 181, 226));
+    EXPECT_EQ(px(0, 0), rgb(49, 106, 197));
+    leave();
     // Amber with the pointer over it shows the pressed gradients over the set ones.
     show(7, Look::Normal);
     EXPECT_EQ(px(10, 11), rgb(255, 171, 63));

@@ -1,0 +1,66 @@
+#include "ui/controls/qxframes.h"
+#include "ui/controls/vemixpspin.h"
+#include "ui/controls/xpcheckbox.h"
+#include "ui/form/propertybag.h"
+#include "ui/form/storedproperty.h"
+#include "ui/form/widgetformhost.h"
+#include "ui/frame/qxforms.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A control's table of stored properties says what a newly placed control stores: exactly the
+// entries whose value when placed differs from the value read when absent (the frame's theme
+// 0 against 6, the group frame's header gradient 1 against 0, the spin control's text "0"
+// against "Text1").
+TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
+{
+    QWidget form;
+    form::WidgetFormHost host(&form);
+    struct Case {
+        const char *type;
+        const form::StoredProperties &table;
+        std::function<QStringList()> written;
+    };
+    auto written = [](auto &control) {
+        form::PropertyBag bag;
+        control.WriteProperties(bag);
+        return bag.names();
+    };
+    const Case cases[] = {
+        {"qxForms", qxForms::storedProperties(), [&] {
+             qxForms frame(&host, nullptr);
+             frame.setMessageBox([](const QString &, const QString &, bool) {});
+             frame.InitProperties();
+             return written(frame);
+         }},
+        {"qxFrames", controls::qxFrames::storedProperties(), [&] {
+             controls::qxFrames frame(&host, &form);
+             frame.InitProperties();
+             return written(frame);
+         }},
+        {"xpCheckbox", controls::xpCheckbox::storedProperties(), [&] {
+             controls::xpCheckbox box(&host, &form);
+             box.InitProperties();
+             return written(box);
+         }},
+        {"VemiXPSpin", controls::VemiXPSpin::storedProperties(), [&] {
+             controls::VemiXPSpin spin(&host, &form);
+             spin.InitProperties();
+             return written(spin);
+         }},
+    };
+    for (const Case &c : cases) {
+        QStringList differing;
+        for (const form::StoredProperty &p : c.table)
+            if (p.absent.isValid() && p.placed.isValid() && !form::PropertyBag::sameValue(p.absent, p.placed))
+                differing << QString::fromLatin1(p.name);
+        EXPECT_EQ(c.written(), differing) << c.type;
+    }
+}
+
+} // namespace
