@@ -582,20 +582,25 @@ bool Crawler::maySkip(const QString &pageAddress, const QString &title) const
 bool Crawler::skipArchived(const QString &pageAddress, const QString &title, const QString &folder,
                            const QString &baseName)
 {
-    if (!m_archive.isOpen() || m_archiveMode == ArchiveMode::Force)
+    if (m_archiveMode == ArchiveMode::Off || m_archiveMode == ArchiveMode::Force)
         return false;
+    if (!m_archive.isOpen()) {
+        // Without an archive no resource is recorded as failed.
+        if (m_archiveMode == ArchiveMode::OnlyFailed)
+            ++m_skipped;
+        return m_archiveMode == ArchiveMode::OnlyFailed;
+    }
     const ArchivedResource row = m_archive.lookup(m_view.categoryText(), pageAddress, title);
-    bool skip = false;
-    if (m_archiveMode == ArchiveMode::OnlyFailed) {
-        skip = !row.found || row.result == ArchivedResource::Result::Complete;
-    } else if (row.found) {
+    bool skip = m_archiveMode == ArchiveMode::OnlyFailed && !row.found;
+    if (row.found) {
         // The names this run gives the files, claimed in list order as a download claims them,
         // so that later resources keep the names of the run that recorded them.
         const QString packageFile = m_claims.claim(folder, baseName, QStringLiteral(".rar"), pageAddress + QStringLiteral(" package"));
         const QString imageFile = row.image.url.isEmpty()
             ? QString()
             : m_claims.claim(folder, baseName, imageEnding(row.image.url), pageAddress + QStringLiteral(" image"));
-        skip = m_archive.isComplete(row, packageFile, imageFile);
+        skip = m_archiveMode == ArchiveMode::OnlyFailed ? row.result == ArchivedResource::Result::Complete
+                                                        : m_archive.isComplete(row, packageFile, imageFile);
     }
     if (skip) {
         ++m_skipped;

@@ -144,6 +144,12 @@ TEST_F(ArchiveTest, RetryFailedWorksOnlyOnTheResourcesThatFailed)
     demosite::SiteSettings settings;
     settings.categories["VB"] = demosite::CategorySettings{4, 1, true, {{1, demosite::Fault::MissingPackage}}};
     startSite(settings);
+    // A folder without an archive records no failure: nothing to work on.
+    const BatchRun fresh = runBatch({"--category", "VB", "--save", m_dir.path() + QStringLiteral("/fresh/"), "--site", m_root,
+                                     "--retry-failed"});
+    EXPECT_TRUE(fresh.out.endsWith(QStringLiteral(u"下载成功: 0  下载失败: 0  跳过: 4\n"))) << fresh.out.toStdString();
+    EXPECT_EQ(resourceRequestsSince(0), QStringList());
+
     EXPECT_EQ(runBatch(arguments()).exitCode, 1);
     const size_t mark = m_server->requests().size();
     const BatchRun retry = runBatch(QStringList(arguments()) << "--retry-failed");
