@@ -1,10 +1,12 @@
 #include "crawl/downloadarchive.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +37,26 @@ ArchivedResource::Result resultOf(const QString &name)
     return ArchivedResource::Result::Started;
 }
 
-// A prepared statement that is finalised when it goes.
+// A prepared statement, taken from the archive's cache (prepared there on first use) and made
+// ready for its next use when it goes.
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(sqlite3 *db, std::map<const char *, sqlite3_stmt *> &cache, const char *sql)
+    {
+        if (const auto cached = cache.find(sql); cached != cache.end()) {
+            m_stmt = cached->second;
+        } else if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) == SQLITE_OK && m_stmt) {
+            cache.emplace(sql, m_stmt);
+        }
+    }
+    ~Statement()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -100,6 +116,9 @@ DownloadArchive::~DownloadArchive()
 
 void DownloadArchive::close()
 {
+    for (const auto &[sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -150,7 +169,7 @@ bool DownloadArchive::open(const QString &saveFolder)
 
 void DownloadArchive::removeLeftParts()
 {
-    Statement select(m_db, "SELECT part FROM resources WHERE part IS NOT NULL AND part != ''");
+    Statement select(m_db, m_statements, "SELECT part FROM resources WHERE part IS NOT NULL AND part != ''");
     while (select.isValid() && select.step() == SQLITE_ROW) {
         const QString part = select.text(0);
         // Only a temporary file of ours inside the save folder: the row may have been edited.
@@ -173,7 +192,7 @@ ArchivedResource DownloadArchive::lookup(const QString &category, const QString 
     row.title = title;
     if (!m_db)
         return row;
-    Statement select(m_db,
+    Statement select(m_db, m_statements,
                      "SELECT subcategory, package_url, package_file, package_size, package_sha256, package_etag,"
                      " package_last_modified, package_ok, image_url, image_file, image_size, image_sha256, image_etag,"
                      " image_last_modified, image_ok, result, error, time FROM resources WHERE category = ? AND page = ? AND title = ?");
@@ -216,7 +235,7 @@ bool DownloadArchive::store(const ArchivedResource &row)
 {
     if (!m_db)
         return false;
-    Statement insert(m_db,
+    Statement insert(m_db, m_statements,
                      "INSERT OR REPLACE INTO resources (category, page, subcategory, title,"
                      " package_url, package_file, package_size, package_sha256, package_etag, package_last_modified,"
                      " package_ok, image_url, image_file, image_size, image_sha256, image_etag, image_last_modified,"
@@ -250,7 +269,7 @@ bool DownloadArchive::setPart(const ArchivedResource &row, const QString &path)
 {
     if (!m_db)
         return false;
-    Statement update(m_db, "UPDATE resources SET part = ? WHERE category = ? AND page = ? AND title = ?");
+    Statement update(m_db, m_statements, "UPDATE resources SET part = ? WHERE category = ? AND page = ? AND title = ?");
     update.bind(1, path.isEmpty() ? QString() : relative(path));
     update.bind(2, row.category);
     update.bind(3, row.page);
@@ -275,10 +294,22 @@ QString DownloadArchive::sha256Of(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    // OpenSSL's digest uses the processor's SHA instructions: every downloaded file is hashed
+    // on the crawl's thread, and Qt's portable one made that a quarter of a crawl's time.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    char buffer[64 * 1024];
+    qint64 count = 0;
+    while ((count = file.read(buffer, sizeof buffer)) > 0) {
+        if (EVP_DigestUpdate(context.get(), buffer, size_t(count)) != 1)
+            return QString();
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (count < 0 || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 } // namespace crawl

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace crawl {
 
@@ -94,6 +97,8 @@ private:
     void removeLeftParts();
 
     sqlite3 *m_db = nullptr;
+    // Statements prepared once per open archive, by their text: a crawl asks a few per resource.
+    mutable std::map<const char *, sqlite3_stmt *> m_statements;
     QString m_folder;
     QString m_error;
     int m_removedParts = 0;
