@@ -56,7 +56,7 @@ echo "demo: demo site at $address, downloading category $category"
 status=0
 "$batch" --category "$category" --save "$out" --site "$address" || status=$?
 
-files=$(find "$out" -type f 2>/dev/null | wc -l)
+files=$(find "$out" -type f ! -name '.*' 2>/dev/null | wc -l) # the downloads, not the run's own records
 echo
 echo "demo: $files files are in $out (one folder per sub-category)"
 find "$out" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | sort | sed 's/^/  /'
