@@ -77,7 +77,7 @@ done
 [ -n "$address" ] || { cat "$scratch/site.log" >&2; fail "the demo site did not start"; exit 1; }
 
 run=0
-"$scratch/root/usr/bin/tarvo-batch" --category VB --save "$scratch/download" --site "$address" \
+timeout 300 "$scratch/root/usr/bin/tarvo-batch" --category VB --save "$scratch/download" --site "$address" \
   >"$scratch/batch.log" 2>&1 || run=$?
 packages=$(find "$scratch/download" -name '*.rar' | wc -l)
 if [ "$run" -ne 0 ] || [ "$packages" -eq 0 ]; then
