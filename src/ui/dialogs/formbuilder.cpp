@@ -2,10 +2,10 @@
 
 #include "ui/form/controlfactory.h"
 #include "ui/form/formhost.h"
+#include "ui/form/systemlog.h"
 
 #include <QWidget>
 
-#include <cstdio>
 
 namespace dialogs {
 
@@ -14,7 +14,7 @@ form::FormLayout FormBuilder::load(const QString &path)
     QString error;
     std::optional<form::FormLayout> layout = form::loadFormLayout(path, &error);
     if (!layout) {
-        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(error));
+        form::logSystemError(QStringLiteral("FormBuilder"), QStringLiteral("cannot read %1: %2").arg(path, error));
         return form::FormLayout();
     }
     return *layout;
@@ -31,8 +31,8 @@ QMap<QString, QWidget *> FormBuilder::build(const form::FormLayout &layout, QWid
     QStringList skipped;
     QMap<QString, QWidget *> controls = factory.createAll(layout, formWidget, host, &skipped);
     if (!skipped.isEmpty())
-        std::fprintf(stderr, "%s: controls left out: %s\n", qPrintable(layout.name),
-                     qPrintable(skipped.join(QStringLiteral(", "))));
+        form::logSystemError(QStringLiteral("FormBuilder"), layout.name + QStringLiteral(": controls left out: ")
+                                                                + skipped.join(QStringLiteral(", ")));
     return controls;
 }
 

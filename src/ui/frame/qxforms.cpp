@@ -1,6 +1,7 @@
 #include "ui/frame/qxforms.h"
 
 #include "ui/form/inputcodes.h"
+#include "ui/form/systemlog.h"
 
 #include "ui/form/hostedcontrol.h"
 #include "ui/gdi/rounding.h"
@@ -15,7 +16,6 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include <syslog.h>
 
 using gdi::Colour;
 using E = SubclassEngine;
@@ -70,8 +70,7 @@ qxForms::qxForms(form::FormHost *host, QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("qxForms1"));
     m_sc.setReporter([this](const QString &type, const QString &routine, const QString &message) {
-        const QByteArray entry = (type + QLatin1Char('.') + routine + QLatin1String(": ") + message).toUtf8();
-        syslog(LOG_USER | LOG_ERR, "%s", entry.constData());
+        form::logSystemError(type + QLatin1Char('.') + routine, message);
         m_errorLog.boxFunction()(QLatin1String("Error in ") + type + QLatin1Char('.') + routine,
                                  message + QLatin1Char('.'), false);
     });
@@ -448,9 +447,6 @@ void qxForms::propagateBackground(Colour colour)
         const std::optional<Colour> back = c.backColor();
         if (!back || *back == gdi::SysWindow)
             continue;
-        // A command button shows a background colour only in its graphical style.
-        if (c.typeName() == QLatin1String("CommandButton") && w->property("Style").isValid())
-            w->setProperty("Style", 1);
         c.setBackColor(colour);
     }
 }

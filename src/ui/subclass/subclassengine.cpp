@@ -1,11 +1,12 @@
 #include "ui/subclass/subclassengine.h"
 
+#include "ui/form/systemlog.h"
+
 #include "ui/subclass/subclasschain.h"
 
 #include <QMessageBox>
 #include <QThread>
 
-#include <syslog.h>
 
 SubclassEngine::SubclassEngine(SubclassOwner *owner, const QString &typeName)
     : m_owner(owner), m_typeName(typeName), m_reporter(&SubclassEngine::defaultReport)
@@ -29,8 +30,7 @@ void SubclassEngine::report(const QString &routine, const QString &message)
 
 void SubclassEngine::defaultReport(const QString &typeName, const QString &routine, const QString &message)
 {
-    const QByteArray entry = (typeName + QLatin1Char('.') + routine + QLatin1String(": ") + message).toUtf8();
-    syslog(LOG_USER | LOG_ERR, "%s", entry.constData());
+    form::logSystemError(typeName + QLatin1Char('.') + routine, message);
     QMessageBox box(QMessageBox::Warning, QLatin1String("Error in ") + typeName + QLatin1Char('.') + routine,
                     message + QLatin1Char('.'));
     box.exec();

@@ -214,6 +214,15 @@ TEST_F(Combo, UpdateItem)
     combo.UpdateItem(QStringLiteral(" 9=nine "), 0);
     EXPECT_EQ(combo.GetItem(0), QStringLiteral("9=nine"));
     EXPECT_EQ(combo.Text(), QStringLiteral("nine"));
+
+    // Items past the last code index (added before codes were kept) take the item unsplit.
+    combo.Clear();
+    combo.setTagCode(false);
+    combo.AddItem(QStringLiteral("a"));
+    combo.AddItem(QStringLiteral("b"));
+    combo.setTagCode(true);
+    combo.UpdateItem(QStringLiteral("5=five"), 1);
+    EXPECT_EQ(items(), (QStringList{"a", "5=five"}));
 }
 
 TEST_F(Combo, SetTagCodeSearchesFromAStartAndWraps)
@@ -281,6 +290,8 @@ TEST_F(Combo, SaveAndLoadLines)
     } files[] = {
         {"first line splits", "a=b\r\nx=y\r\n", true, {"b", "y"}},
         {"first line whole", "ab\r\nx=y\r\n", false, {"ab", "x=y"}},
+        {"first line's = last", "ab=\r\nx=y\r\n", false, {"ab=", "x=y"}},
+        {"first line's = first", "=ab\r\nx=y\r\n", false, {"=ab", "x=y"}},
         {"comments and short first lines", ";a=b\r\nq\r\n\r\nPHP\r\n;VB\r\n   \r\nJSP", false, {"PHP", "JSP"}},
         {"bare line feeds and CRs", "PHP\nVB\rAsp\r\n", false, {"PHP", "VB", "Asp"}},
         {"long line cut", QByteArray(100, 'x') + "\r\n", false, {QString(80, 'x')}},

@@ -287,6 +287,13 @@ TEST(ProgressBarsPainting, TextPositionsAndEffects)
         EXPECT_EQ(shadow, box.united(box.translated(1, 1)).intersected(QRect(0, 0, 160, 30))) << alignment;
         const QRect around = inkBox(alignment, 4);
         EXPECT_EQ(around, box.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, 160, 30))) << alignment;
+        // Effect 2: copies up-left and down-right; effect 3: down-right and left.
+        const QRect bevel = inkBox(alignment, 2);
+        EXPECT_EQ(bevel, box.translated(-1, -1).united(box.translated(1, 1)).intersected(QRect(0, 0, 160, 30)))
+            << alignment;
+        const QRect sunk = inkBox(alignment, 3);
+        EXPECT_EQ(sunk, box.translated(1, 1).united(box.translated(-1, 0)).intersected(QRect(0, 0, 160, 30)))
+            << alignment;
     }
     EXPECT_TRUE(inkBox(5, 0).isEmpty()); // unknown effects show no text
     EXPECT_TRUE(inkBox(5, 6).isEmpty());

@@ -514,6 +514,74 @@ TEST_F(FrameTest, SizingGripsKeepTheirLimits)
     EXPECT_EQ(form->size(), QSize(135, H + 20 + 101));
 }
 
+TEST_F(FrameTest, GripsDoNothingWhileMaximisedOrWithAFixedBorder)
+{
+    struct Case {
+        const char *name;
+        bool maximise;
+        int borderStyle;
+    };
+    const Case cases[] = {{"maximised", true, 1}, {"fixed border", false, 0}, {"fixed border 2", false, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form::PropertyBag bag;
+        bag.writeProperty(QStringLiteral("BorderStyle"), c.borderStyle);
+        load(bag);
+        if (c.maximise)
+            frame->mnuSyst_Click(4);
+        mouse(frame, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+        QWidget *right = frame->gripRight();
+        ASSERT_TRUE(right);
+        const QSize before = form->size();
+        const QPoint low(1, right->height() - 2);
+        mouse(right, QEvent::MouseMove, low, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(right->cursor().shape(), Qt::ArrowCursor);
+        mouse(right, QEvent::MouseButtonPress, low);
+        mouse(right, QEvent::MouseMove, QPoint(-100, -80), Qt::NoButton, Qt::LeftButton);
+        mouse(right, QEvent::MouseButtonRelease, QPoint(-100, -80), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(form->size(), before);
+        if (c.maximise)
+            frame->mnuSyst_Click(0);
+        delete frame;
+        frame = nullptr;
+    }
+}
+
+TEST_F(FrameTest, MinimiseAndTheSystemMenuFromTheMouse)
+{
+    load();
+    std::vector<QPoint> menus;
+    frame->setMenuPopup([&](const QPoint &at, int) {
+        menus.push_back(frame->mapFromGlobal(at));
+        return -1;
+    });
+    const int H = frame->titleBarHeight();
+    // Right click on the title bar away from the buttons, and a left press on the icon.
+    mouse(frame, QEvent::MouseButtonPress, QPoint(200, H / 2), Qt::RightButton, Qt::RightButton);
+    mouse(frame, QEvent::MouseButtonRelease, QPoint(200, H / 2), Qt::RightButton, Qt::NoButton);
+    mouse(frame, QEvent::MouseButtonPress, QPoint(5, H / 2));
+    mouse(frame, QEvent::MouseButtonRelease, QPoint(5, H / 2), Qt::LeftButton, Qt::NoButton);
+    // Below the title bar neither does.
+    mouse(frame, QEvent::MouseButtonPress, QPoint(200, H + 20), Qt::RightButton, Qt::RightButton);
+    mouse(frame, QEvent::MouseButtonRelease, QPoint(200, H + 20), Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], QPoint(200, H / 2));
+    EXPECT_EQ(menus[1], QPoint(3, H));
+
+    // A double click below the title bar leaves the window as it is.
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(200, H + 20), QPointF(frame->mapToGlobal(QPoint(200, H + 20))),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &dbl);
+    EXPECT_EQ(frame->WindowState(), 0);
+
+    // The Minimise button and the Minimise menu entry minimise.
+    click(buttonCentre(2));
+    EXPECT_EQ(host->windowState(), 1);
+    form->showNormal();
+    frame->mnuSyst_Click(3);
+    EXPECT_EQ(host->windowState(), 1);
+}
+
 TEST_F(FrameTest, ErrorLogShowsAndAppendsRecords)
 {
     load();
@@ -584,6 +652,15 @@ TEST_F(FrameTest, RelayoutKeepsChildrenClearOfTheTitleBar)
     frame->setStyle(2);
     EXPECT_EQ(a->y(), R);
     EXPECT_EQ(form->height(), h);
+
+    // Controls far below the bar move up together until the highest stands on the reference
+    // line (the title-bar height + 20) again.
+    b->move(10, R + 200);
+    a->move(10, R + 40);
+    frame->setIconSize(20);
+    const int R2 = frame->titleBarHeight() + 20;
+    EXPECT_EQ(a->y(), R2);
+    EXPECT_EQ(b->y(), R + 200 - (R + 40 - R2));
 
     // A frame without controls of its own leaves the form alone.
     QWidget bare;
