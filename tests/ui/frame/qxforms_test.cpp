@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "ui/form/widgetformhost.h"
 #include "ui/frame/qxforms.h"
+#include "ui/gdi/rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,79 @@ TEST_F(FrameTest, ThemeAndInactiveColoursAtKnownPixels)
     frame->setColorFrom(rgb(9, 9, 9));
     EXPECT_EQ(frame->darkColor(), rgb(19, 97, 156));
     EXPECT_EQ(frame->ColorFrom(), rgb(9, 9, 9));
+}
+
+// The caption buttons' glyphs by style and look, the bar's gradient centre and the caption's
+// shadow copy, at points the drawing rules fix.
+TEST_F(FrameTest, TitleBarGlyphsAndLooks)
+{
+    form::PropertyBag bag;
+    bag.writeProperty(QStringLiteral("ThemeColor"), 0);
+    load(bag);
+    activate(true);
+    const gdi::Colour dark = frame->darkColor(), light = frame->lightColor();
+    struct Glyph {
+        int button;
+        QPoint at; // relative to the button's left and top
+        bool ink;  // glyph colour there, or not
+        const char *what;
+    };
+    const Glyph glyphs[] = {
+        {0, {5, 13}, true, "Close: the cross's lower-left end"},
+        {0, {10, 9}, true, "Close: the cross's middle"},
+        {0, {14, 14}, false, "Close: a line's end point is not drawn"},
+        {1, {4, 5}, true, "Maximise: double top edge"},
+        {1, {14, 10}, true, "Maximise: right side at 4 + 10"},
+        {1, {15, 10}, false, "Maximise: nothing right of it"},
+        {1, {9, 14}, true, "Maximise: bottom at 6 + 8"},
+        {2, {5, 11}, true, "Minimise: bar from x 5"},
+        {2, {13, 13}, true, "Minimise: three rows"},
+        {2, {14, 12}, false, "Minimise: to x 13"},
+    };
+    for (int style = 0; style < 6; ++style) {
+        SCOPED_TRACE(style);
+        frame->setStyle(style);
+        // Styles 2 and 5 draw light glyphs on their dark bar.
+        const gdi::Colour glyph = (style == 2 || style == 5) ? light : dark;
+        for (const Glyph &g : glyphs) {
+            const CaptionButton &b = frame->captionButton(g.button);
+            const gdi::Colour got = px(b.left + g.at.x(), b.top + g.at.y());
+            if (g.ink)
+                EXPECT_EQ(got, glyph) << g.what;
+            else
+                EXPECT_NE(got, glyph) << g.what;
+        }
+        // Pressed: one pixel right and down, glyph in the dark colour.
+        const CaptionButton &close = frame->captionButton(0);
+        mouse(frame, QEvent::MouseButtonPress, buttonCentre(0));
+        EXPECT_EQ(px(close.left + 6, close.top + 14), dark);
+        EXPECT_NE(px(close.left + 5, close.top + 13), dark);
+        mouse(frame, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton);
+        mouse(frame, QEvent::MouseButtonRelease, QPoint(200, 150), Qt::LeftButton, Qt::NoButton);
+    }
+
+    // Style 0's bar: a cylinder from dark at the edges to light 1 / 5.01 of the way down; the
+    // last line of its first half is one step short of light.
+    frame->setStyle(0);
+    const int H = frame->titleBarHeight();
+    const int N = gdi::roundHalfEven((H + 1) / 5.01);
+    auto step = [&](int a, int b) { return gdi::roundHalfEven(a + double(b - a) * (N - 1) / N); };
+    const gdi::Colour peak = rgb(step(gdi::redOf(dark), gdi::redOf(light)), step(gdi::greenOf(dark), gdi::greenOf(light)),
+                                 step(gdi::blueOf(dark), gdi::blueOf(light)));
+    EXPECT_EQ(px(200, N - 2), peak);
+
+    // The caption's shadow copy in the dark colour shaded towards black, except in styles 2 and 5.
+    form->setWindowTitle(QStringLiteral("HHHH"));
+    const gdi::Colour shade = gdi::blend(dark, gdi::Black, 128);
+    for (int style = 0; style < 6; ++style) {
+        frame->setStyle(style);
+        frame->Refresh(true);
+        bool shadow = false;
+        for (int y = 0; y < frame->titleBarHeight() && !shadow; ++y)
+            for (int x = 9; x < 120 && !shadow; ++x)
+                shadow = px(x, y) == shade;
+        EXPECT_EQ(shadow, style != 2 && style != 5) << style;
+    }
 }
 
 TEST_F(FrameTest, CaptionIsTrimmedWithDots)
