@@ -14,8 +14,11 @@ form::FormLayout FormBuilder::load(const QString &path)
     QString error;
     std::optional<form::FormLayout> layout = form::loadFormLayout(path, &error);
     if (!layout) {
-        form::logSystemError(QStringLiteral("FormBuilder"), QStringLiteral("cannot read %1: %2").arg(path, error));
-        return form::FormLayout();
+        // The layouts ship inside the program: one that cannot be read is a broken build, and
+        // a window without its controls would only hide that.
+        const QString message = QStringLiteral("cannot read the window layout %1: %2").arg(path, error);
+        form::logSystemError(QStringLiteral("FormBuilder"), message);
+        qFatal("%s", qPrintable(message));
     }
     return *layout;
 }

@@ -16,8 +16,8 @@ namespace dialogs {
 
 // Builds a window from its stored layout: the form's font, caption and client size, then
 // every control inside its container. A layout that cannot be read is a fault of the program
-// itself (the files ship with it), so it is reported on the error channel and the window
-// stays empty.
+// itself (the files ship with it): it is logged and the program ends with that message, rather
+// than showing an empty window.
 class FormBuilder
 {
 public:
