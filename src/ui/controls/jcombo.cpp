@@ -50,8 +50,7 @@ const QString kFileName = QStringLiteral("FileName");
 
 QColor drawable(Colour c)
 {
-    const Colour t = gdi::TranslateColor(c);
-    return gdi::toQColor(t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t);
+    return gdi::toQColor(gdi::DrawableColour(c));
 }
 
 // The runtime's Trim: blanks only, not other white space.

@@ -21,8 +21,7 @@ constexpr int kLeaveTimerMs = 50;
 
 QColor drawable(gdi::Colour c)
 {
-    const gdi::Colour t = gdi::TranslateColor(c);
-    return gdi::toQColor(t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t);
+    return gdi::toQColor(gdi::DrawableColour(c));
 }
 
 // (a - b) rounded, then halved with the fraction dropped.

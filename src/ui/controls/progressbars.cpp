@@ -47,8 +47,7 @@ const ThemeColours kThemes[9] = {
 // does; an untranslatable value keeps its own low bytes.
 Colour drawable(Colour c)
 {
-    const Colour t = gdi::TranslateColor(c);
-    return t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t;
+    return gdi::DrawableColour(c);
 }
 
 // The control's own grey for effect copies.

@@ -35,8 +35,7 @@ constexpr Colour k3DDarkShadow = 0x80000015u;
 
 Colour plain(Colour c)
 {
-    const Colour t = gdi::TranslateColor(c);
-    return t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t;
+    return gdi::DrawableColour(c);
 }
 
 struct Preset {

@@ -32,8 +32,7 @@ const QString kStoredText = QStringLiteral("Text1");
 
 QColor drawable(gdi::Colour c)
 {
-    const gdi::Colour t = gdi::TranslateColor(c);
-    return gdi::toQColor(t == gdi::InvalidColour ? (c & 0xFFFFFFu) : t);
+    return gdi::toQColor(gdi::DrawableColour(c));
 }
 
 } // namespace

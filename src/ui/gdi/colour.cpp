@@ -56,6 +56,12 @@ Colour sysColor(int index)
     return kSystemColours[static_cast<size_t>(index)];
 }
 
+Colour DrawableColour(Colour c)
+{
+    const Colour t = TranslateColor(c);
+    return t == InvalidColour ? (c & 0xFFFFFFu) : t;
+}
+
 Colour TranslateColor(Colour c)
 {
     switch (c >> 24) {

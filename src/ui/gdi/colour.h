@@ -85,6 +85,10 @@ Colour sysColor(int index);
 // palette, other top bytes) gives InvalidColour.
 Colour TranslateColor(Colour c);
 
+// The colour a control draws with: TranslateColor, and for a value that cannot be translated
+// its own low three bytes (the surface's fore colour behaves so).
+Colour DrawableColour(Colour c);
+
 // Blend of two plain colours, alpha 0..255: each channel (alpha a + (255 - alpha) b) / 255,
 // rounded half to even; alpha 255 gives a, 0 gives b.
 Colour blend(Colour a, Colour b, int alpha);
