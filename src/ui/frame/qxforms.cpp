@@ -144,7 +144,7 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
         m_host->setWindowState(StateNormal);
     }
     m_running = true;
-    m_pressed = -1;
+    m_buttons.cancelPress();
     // The relayout keeps the controls clear of the real title bar, so the height is known first.
     if (m_host)
         m_font = m_host->ambientFont();
@@ -594,10 +594,15 @@ void qxForms::DrawTitleBar()
     TitleBarPainter painter(m_canvas);
     painter.drawTitleBar(m_state, m_W);
     // every button is drawn normal now
-    if (m_drawnHot >= 0)
+    if (m_buttons.allNormal())
         unsetCursor();
-    m_hot = m_drawnHot = -1;
     update();
+}
+
+void qxForms::drawButtons(const CaptionButtonStates::Draws &draws)
+{
+    for (const CaptionButtonStates::Draw &d : draws)
+        drawButton(d.index, d.look);
 }
 
 void qxForms::drawButton(int index, TitleBarPainter::ButtonLook look)
@@ -780,7 +785,7 @@ void qxForms::qxWindowState(bool apply)
         }
     };
     if (m_WindowState == StateMinimised) {
-        m_drawnHot = -1;
+        m_buttons.allNormal();
         m_host->setWindowState(StateMinimised);
         return;
     }
@@ -869,9 +874,7 @@ void qxForms::runWindowAction(WindowAction action)
         qxWindowState(false);
         break;
     case WindowAction::Minimise:
-        if (m_drawnHot >= 0)
-            drawButton(m_drawnHot, TitleBarPainter::Normal);
-        m_drawnHot = -1;
+        drawButtons(m_buttons.dropHot());
         if (m_host)
             m_host->setWindowState(StateMinimised);
         break;
@@ -1066,12 +1069,7 @@ void qxForms::controlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     m_pressGlobal = global;
     m_pressFormPos = form() ? form()->pos() : QPoint();
     m_systemMoveTried = m_selfMove = false;
-    m_hot = m_state.hitTest(x, y);
-    if (button == Qt::LeftButton && m_hot >= 0) {
-        drawButton(m_hot, TitleBarPainter::Pressed);
-        m_pressed = m_hot;
-        m_drawnHot = m_hot;
-    }
+    drawButtons(m_buttons.press(m_state.hitTest(x, y), button == Qt::LeftButton));
     if (button == Qt::LeftButton && y < m_state.H && x > 2 && x < m_IconSize + 8) {
         const int chosen = popupMenu(mapToGlobal(QPoint(3, m_state.H)));
         if (chosen >= 0)
@@ -1086,29 +1084,17 @@ void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
     if (!m_picRight)
         createGrips();
     m_inTitle = y < m_state.H;
-    m_hot = m_state.hitTest(x, y);
-    if (m_hot >= 0) {
-        if (m_hot == 1)
-            updateMaxToolTip();
-        setToolTip(m_state.buttons[m_hot].toolTip);
-        if (m_hot != m_drawnHot) {
-            if (m_drawnHot >= 0)
-                drawButton(m_drawnHot, TitleBarPainter::Normal);
-            if (m_pressed == -1)
-                drawButton(m_hot, TitleBarPainter::Hot);
-            else if (m_pressed == m_hot)
-                drawButton(m_hot, TitleBarPainter::Pressed);
-            setCursor(buttonCursor());
-            m_drawnHot = m_hot;
-        }
-    } else {
-        setToolTip(QString());
-        if (m_drawnHot >= 0) {
-            unsetCursor();
-            drawButton(m_drawnHot, TitleBarPainter::Normal);
-            m_drawnHot = -1;
-        }
-    }
+    const int hit = m_state.hitTest(x, y);
+    if (hit == CaptionMaximise)
+        updateMaxToolTip();
+    setToolTip(hit >= 0 ? m_state.buttons[hit].toolTip : QString());
+    bool entered = false, left = false;
+    const CaptionButtonStates::Draws draws = m_buttons.move(hit, &entered, &left);
+    if (left)
+        unsetCursor();
+    drawButtons(draws);
+    if (entered)
+        setCursor(buttonCursor());
     if (m_WindowState == StateMaximised)
         return;
     if (!(buttons & Qt::LeftButton)) {
@@ -1121,7 +1107,7 @@ void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
     } else {
         const int leftmost = m_state.leftmostButton();
         const int Lx = leftmost >= 0 ? m_state.buttons[leftmost].left : width();
-        if (m_pressed == -1 && y < m_state.H && m_moveable && x < Lx && form()) {
+        if (m_buttons.pressed() == -1 && y < m_state.H && m_moveable && x < Lx && form()) {
             if (!m_systemMoveTried) {
                 m_systemMoveTried = true;
                 QWindow *handle = form()->windowHandle();
@@ -1139,30 +1125,20 @@ void qxForms::controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
     emit MouseUp(vbButton(button), vbShift(mods), float(x), float(y));
     const QPointer<qxForms> self(this);
     if (button == Qt::LeftButton) {
-        const int hot = m_state.hitTest(x, y);
-        m_hot = hot;
-        if (hot >= 0 && (hot == m_pressed || m_pressed == -1)) {
-            m_pressed = -1;
-            if (hot == CaptionClose)
+        int clicked = -1;
+        drawButtons(m_buttons.release(m_state.hitTest(x, y), &clicked));
+        if (clicked >= 0) {
+            if (clicked == CaptionClose)
                 emit qxCloseClick(); // the button's own notice, before the close
             if (self)
-                runWindowAction(captionAction(hot));
+                runWindowAction(captionAction(clicked));
             if (!self)
                 return;
-        } else if (hot >= 0) {
-            drawButton(hot, TitleBarPainter::Hot);
-            m_drawnHot = hot;
-        } else if (m_pressed >= 0) {
-            // released away from the pressed button: it goes back to normal
-            drawButton(m_pressed, TitleBarPainter::Normal);
-            if (m_drawnHot == m_pressed)
-                m_drawnHot = -1;
         }
-        m_pressed = -1;
         m_systemMoveTried = m_selfMove = false;
         emit Click();
     } else {
-        m_pressed = -1;
+        m_buttons.cancelPress();
     }
     if (button == Qt::RightButton && y < m_state.H && m_state.hitTest(x, y) < 0) {
         const int chosen = popupMenu(mapToGlobal(QPoint(x, y)));

@@ -5,6 +5,7 @@
 #include "ui/form/formhost.h"
 #include "ui/form/propertybag.h"
 #include "ui/form/storedproperty.h"
+#include "ui/frame/captionbuttonstates.h"
 #include "ui/frame/errorlog.h"
 #include "ui/frame/systemmenu.h"
 #include "ui/frame/titlebarpainter.h"
@@ -154,8 +155,8 @@ public:
     int titleBarHeight() const { return m_state.H; }
     const CaptionButton &captionButton(int index) const { return m_state.buttons.at(index); }
     int hitTest(int x, int y) const { return m_state.hitTest(x, y); }
-    int hotIndex() const { return m_hot; }
-    int pressedIndex() const { return m_pressed; }
+    int hotIndex() const { return m_buttons.hot(); }
+    int pressedIndex() const { return m_buttons.pressed(); }
     QString caption() const { return m_caption; }
     // The form's bounds (twips) while it was last normal.
     QRect restoreBounds() const { return m_restore; }
@@ -229,6 +230,7 @@ private:
     void maximiseToWorkArea();
     void setMenuForState(bool maximised);
     void drawButton(int index, TitleBarPainter::ButtonLook look);
+    void drawButtons(const CaptionButtonStates::Draws &draws);
     void updateMaxToolTip();
     void startMoveOrSize(bool sizeMode);
     int popupMenu(const QPoint &globalPos);
@@ -287,9 +289,7 @@ private:
     QRect m_restore;
 
     // mouse
-    int m_hot = -1;
-    int m_drawnHot = -1;
-    int m_pressed = -1;
+    CaptionButtonStates m_buttons;
     int m_lastButton = 0;
     bool m_inTitle = false;
     bool m_inside = false;
