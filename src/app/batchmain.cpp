@@ -95,6 +95,7 @@ int main(int argc, char **argv)
                            : options.retryFailed ? crawl::Crawler::ArchiveMode::OnlyFailed
                                                  : crawl::Crawler::ArchiveMode::Use);
     crawler.setRequestWait(int(options.waitSeconds * 1000));
+    crawler.setJobs(options.jobs);
     crawler.setRateLimit(options.limitRate);
     crawl::ReportWriter report;
     if (!options.report.isEmpty()) {

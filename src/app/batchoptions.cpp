@@ -55,6 +55,13 @@ const char kHelp[] =
     "  --wait SECONDS         waits this long before every request to the site but the first\n"
     "                         (0 to 3600, fractions allowed), for sites that ask for it\n"
     "                         example: --wait 1.5\n"
+    "  --jobs N               up to N requests to the site at once (1 to 16, default 1): the\n"
+    "                         resource pages, packages and images of several resources load\n"
+    "                         side by side over N connections. Files and names are those of a\n"
+    "                         run with --jobs 1; each finished file prints one line as it ends,\n"
+    "                         and the live line shows the active transfers, the files done of\n"
+    "                         all and the speed. --wait then applies to each job.\n"
+    "                         example: --jobs 8\n"
     "  --limit-rate RATE      caps the rate of the whole run (pages, packages and images) in\n"
     "                         bytes per second, or with a suffix k, M or G (1024-based)\n"
     "                         example: --limit-rate 200k\n"
@@ -131,12 +138,13 @@ bool BatchOptions::parse(const QStringList &arguments)
     const QCommandLineOption reportOption(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption waitOption(QStringLiteral("wait"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption limitRateOption(QStringLiteral("limit-rate"), QString(), QStringLiteral("RATE"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")}, QString());
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, QString());
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption versionOption(QStringLiteral("version"), QString());
     parser.addOptions({categoryOption, saveOption, siteOption, maxSizeOption, retriesOption, retryDelayOption,
-                       forceOption, retryFailedOption, reportOption, waitOption, limitRateOption, verboseOption,
+                       forceOption, retryFailedOption, reportOption, waitOption, limitRateOption, jobsOption, verboseOption,
                        quietOption, helpOption, versionOption});
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
@@ -189,6 +197,14 @@ bool BatchOptions::parse(const QStringList &arguments)
     if (parser.isSet(waitOption) && !parseSeconds(parser.value(waitOption), waitSeconds)) {
         m_error = QStringLiteral("--wait: not a number of seconds from 0 to 3600: ") + parser.value(waitOption);
         return false;
+    }
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).trimmed().toInt(&ok);
+        if (!ok || jobs < 1 || jobs > crawl::Crawler::kMaxJobs) {
+            m_error = QStringLiteral("--jobs: not a number from 1 to %1: ").arg(crawl::Crawler::kMaxJobs) + parser.value(jobsOption);
+            return false;
+        }
     }
     if (parser.isSet(limitRateOption) && (!parseSize(parser.value(limitRateOption), limitRate) || limitRate <= 0)) {
         m_error = QStringLiteral("--limit-rate: not a rate: ") + parser.value(limitRateOption);

@@ -29,6 +29,7 @@ public:
     qint64 maxFileSize = 0;
     Verbosity verbosity = Verbosity::Normal;
     int retries = 3;
+    int jobs = 1;
     double retryDelaySeconds = 1.0;
     bool force = false;
     bool retryFailed = false;

@@ -4,8 +4,10 @@
 #include "crawl/crawltexts.h"
 #include "crawl/reportwriter.h"
 #include "crawl/savefolderlock.h"
+#include "crawl/transferpool.h"
 #include "net/bounds.h"
 #include "net/wininetdown.h"
+#include "web/pageloader.h"
 #include "web/webbrowser.h"
 
 #include <QDateTime>
@@ -17,6 +19,9 @@
 #include <QSet>
 #include <QThread>
 #include <QTime>
+
+#include <map>
+#include <mutex>
 
 namespace crawl {
 
@@ -467,11 +472,300 @@ void Crawler::createFolders()
     }
 }
 
+namespace {
+
+// One resource while several are under way: what its page gave, the names it got and how its
+// files ended.
+struct ParallelResource
+{
+    QString title;
+    QString pageAddress;
+    QString folder;
+    QString baseName;
+    bool maySkip = false;
+    std::shared_ptr<web::PageLoad> page; // null until asked for
+    bool pageDone = false;
+    QString markup;
+    QString fileName; // the title made safe
+    ArchivedResource record;
+    int filesLeft = 0;
+    bool packageOk = false;
+    bool imageMissing = false;
+};
+
+// How one file's transfer (with its retries) ended, as a worker saw it.
+struct FileOutcome
+{
+    bool ok = false;
+    ArchivedFile record;
+    QString error;
+    QStringList notes;
+    qint64 bytes = 0;
+};
+
+} // namespace
+
+bool Crawler::downloadInParallel(quint64 run)
+{
+    const qint64 end = m_addresses.size();
+    // Resources under way at once: enough to keep every worker busy with files while the next
+    // pages load, few enough that memory stays flat.
+    const qint64 window = 2 * qint64(m_jobs);
+    std::mutex archiveMutex; // the workers record their temporary files while this thread writes rows
+    const bool hashFiles = m_archive.isOpen() || m_report;
+    const net::RetryPolicy retry = m_retry;
+    const int waitMs = m_waitMs;
+    const qint64 maxFileSize = m_wd->maxFileSize();
+    net::RateLimiter *const limiter = m_limiter.get();
+    TransferPool pool(m_jobs, m_browser->cookieJar(), [&](net::WininetDown &wd) {
+        wd.setRefuseEmptyBody(true);
+        wd.setMaxFileSize(maxFileSize);
+        wd.setRateLimiter(limiter);
+        wd.setResume(retry.retries() > 0);
+    });
+
+    std::map<qint64, ParallelResource> underWay;
+    qint64 nextAsk = 0;  // the next resource to take on
+    qint64 nextPlan = 0; // the next resource whose names are decided
+    qint64 resourcesDone = 0;
+    qint64 filesDone = 0;
+    qint64 filesPlanned = 0;
+    qint64 bytesDone = 0;
+    QElapsedTimer clock;
+    clock.start();
+
+    const auto showProgress = [&] {
+        const qint64 filesTotal = filesPlanned + 2 * (end - nextPlan);
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        m_view.setFileValue(filesTotal > 0 ? int(100 * filesDone / filesTotal) : 0);
+        m_view.setFileText(jobsProgressText(pool.running(), filesDone, filesTotal, seconds > 0 ? bytesDone / seconds : 0));
+    };
+    const auto askPage = [&](qint64 index, ParallelResource &resource) {
+        resource.page = std::make_shared<web::PageLoad>(resource.pageAddress, m_browser->bounds());
+        const std::shared_ptr<web::PageLoad> load = resource.page;
+        pool.submit([this, load, index, waitMs, &pool, &underWay](TransferPool::Worker &worker) -> TransferPool::Completion {
+            if (waitMs > 0 && !pool.stopping())
+                QThread::msleep(ulong(waitMs));
+            web::PageLoader::loadNow(*load, *worker.pages);
+            // The body's markup is made here, off the crawl's thread.
+            QString markup = load->document ? load->document->bodyHtmlText() : QString();
+            return [index, markup = std::move(markup), &underWay] {
+                const auto found = underWay.find(index);
+                if (found != underWay.end()) {
+                    found->second.pageDone = true;
+                    found->second.markup = markup;
+                }
+            };
+        });
+    };
+    // Downloads one file on a worker, with the retries the policy allows.
+    const auto transfer = [&](const QString &url, const QString &file, const QString &name,
+                              const ArchivedResource &key) {
+        return [=, this, &pool, &archiveMutex](TransferPool::Worker &worker) {
+            net::WininetDown &wd = *worker.wd;
+            FileOutcome outcome;
+            outcome.record.url = url;
+            outcome.record.file = m_archive.relative(file);
+            qint32 lastError = 0;
+            const auto errors = QObject::connect(&wd, &net::WininetDown::Error, [&lastError](qint32 code) { lastError = code; });
+            wd.setTempFileHook([&](const QString &path) {
+                const std::lock_guard lock(archiveMutex);
+                if (m_archive.isOpen())
+                    m_archive.setPart(key, path);
+            });
+            for (int attempt = 1; !pool.stopping(); ++attempt) {
+                if (waitMs > 0)
+                    QThread::msleep(ulong(waitMs));
+                wd.setURL(url);
+                wd.setFilename(file);
+                lastError = 0;
+                if (wd.DownloadToFile()) {
+                    outcome.ok = true;
+                    outcome.bytes = wd.bodyBytes();
+                    outcome.record.ok = true;
+                    outcome.record.size = wd.bodyBytes();
+                    outcome.record.etag = QString::fromLatin1(wd.lastHeader("ETag"));
+                    outcome.record.lastModified = QString::fromLatin1(wd.lastHeader("Last-Modified"));
+                    if (hashFiles)
+                        outcome.record.sha256 = DownloadArchive::sha256Of(wd.Filename());
+                    break;
+                }
+                const QString bound = boundText(wd.endingBound());
+                const QString why = bound.isEmpty() ? errorText(lastError) : bound;
+                outcome.error = wd.lastStatus() != 0 && wd.lastStatus() != 200
+                    ? why + QStringLiteral(" HTTP ") + QString::number(wd.lastStatus())
+                    : why;
+                if (attempt > retry.retries() || !net::RetryPolicy::isTransient(lastError, wd.lastStatus(), pool.stopping())) {
+                    wd.discardPartial();
+                    break;
+                }
+                const int delay = retry.delayMs(attempt, wd.lastHeader("Retry-After"), QDateTime::currentDateTimeUtc(),
+                                                QRandomGenerator::global()->generateDouble());
+                outcome.notes << logLine(QTime::currentTime(), name, retryText(why, wd.lastStatus(), delay, attempt, retry.retries()));
+                QElapsedTimer waited;
+                waited.start();
+                while (!pool.stopping() && waited.elapsed() < delay)
+                    QThread::msleep(ulong(qBound(qint64(1), delay - waited.elapsed(), qint64(10))));
+                if (pool.stopping())
+                    wd.discardPartial();
+            }
+            QObject::disconnect(errors);
+            wd.setTempFileHook({});
+            return outcome;
+        };
+    };
+    // A resource whose files have all ended: its row, the overall bar.
+    const auto finishResource = [&](qint64 index) {
+        ParallelResource &resource = underWay.at(index);
+        {
+            const std::lock_guard lock(archiveMutex);
+            endRecord(resource.record, resource.packageOk && !resource.imageMissing && resource.record.image.ok == !resource.record.image.url.isEmpty());
+        }
+        underWay.erase(index);
+        ++resourcesDone;
+        m_view.setOverallValue(resourcesDone);
+        m_view.setOverallText(overallText(resourcesDone, end));
+    };
+    const auto submitFile = [&](qint64 index, const QString &url, const QString &file, const QString &name, bool package) {
+        const auto task = transfer(url, file, name, underWay.at(index).record);
+        pool.submit([task, index, name, package, run, this, &underWay, &filesDone, &bytesDone, &finishResource](
+                        TransferPool::Worker &worker) -> TransferPool::Completion {
+            FileOutcome outcome = task(worker);
+            return [=, this, &underWay, &filesDone, &bytesDone, &finishResource] {
+                if (!current(run))
+                    return;
+                ParallelResource &resource = underWay.at(index);
+                for (const QString &note : outcome.notes)
+                    m_view.appendNote(note);
+                (package ? resource.record.package : resource.record.image) = outcome.record;
+                if (!outcome.ok)
+                    resource.record.error = outcome.error;
+                if (package)
+                    resource.packageOk = outcome.ok;
+                ++filesDone;
+                bytesDone += outcome.bytes;
+                log(outcome.ok, name,
+                    package ? (outcome.ok ? packageOkText() : packageFailedText()) : (outcome.ok ? imageOkText() : imageFailedText()),
+                    resource.pageAddress);
+                if (--resource.filesLeft == 0)
+                    finishResource(index);
+            };
+        });
+    };
+    // Decides a resource's names (in list order), records it and hands its files to the workers.
+    // False when its page is still needed first.
+    const auto plan = [&](qint64 index) {
+        ParallelResource &resource = underWay.at(index);
+        if (resource.maySkip && !resource.page) {
+            bool skip = false;
+            {
+                const std::lock_guard lock(archiveMutex);
+                skip = skipArchived(resource.pageAddress, resource.title, resource.folder, resource.baseName);
+            }
+            if (skip) {
+                underWay.erase(index);
+                ++resourcesDone;
+                return true;
+            }
+            // Recorded, but its files are not all there: its page is wanted after all.
+            askPage(index, resource);
+            return false;
+        }
+        if (!resource.pageDone)
+            return false;
+        {
+            const std::lock_guard lock(archiveMutex);
+            beginRecord(resource.record, resource.pageAddress, resource.title, resource.folder);
+        }
+        const QString &markup = resource.markup;
+        const QString packageAddress = cutPackageAddress(markup);
+        const QString imageAddress = cutImageAddress(markup, m_siteRoot);
+        resource.fileName = resource.title;
+        ValidFileName(resource.fileName);
+        const QString rarEnding = QStringLiteral(".rar");
+        const QString packageFile = m_claims.claim(resource.folder, resource.baseName, rarEnding,
+                                                   resource.pageAddress + QStringLiteral(" package"));
+        const QString packageName = loggedName(resource.fileName, resource.folder, resource.baseName, rarEnding, packageFile);
+        QString imageFile;
+        QString imageName;
+        if (!imageAddress.isEmpty()) {
+            const QString ending = imageEnding(imageAddress);
+            imageFile = m_claims.claim(resource.folder, resource.baseName, ending, resource.pageAddress + QStringLiteral(" image"));
+            imageName = loggedName(resource.fileName, resource.folder, resource.baseName, ending, imageFile);
+        }
+        resource.filesLeft = (packageAddress.isEmpty() ? 0 : 1) + (imageAddress.isEmpty() ? 0 : 1);
+        filesPlanned += 2;
+        if (packageAddress.isEmpty()) {
+            resource.record.error = noPackageAddressText();
+            ++filesDone;
+            log(false, packageName, packageFailedText(), resource.pageAddress);
+        }
+        if (imageAddress.isEmpty()) {
+            --filesPlanned;
+            if (markup.contains(QLatin1String("SoftimgID"))) {
+                ++filesPlanned;
+                ++filesDone;
+                log(false, resource.fileName, imageFailedText(), resource.pageAddress);
+                resource.record.error = noImageAddressText();
+                resource.imageMissing = true;
+            }
+        }
+        if (!packageAddress.isEmpty())
+            submitFile(index, packageAddress, packageFile, packageName, true);
+        if (!imageAddress.isEmpty())
+            submitFile(index, imageAddress, imageFile, imageName, false);
+        if (resource.filesLeft == 0)
+            finishResource(index);
+        return true;
+    };
+
+    while (current(run)) {
+        while (nextAsk < end && qint64(underWay.size()) < window) {
+            const qint64 index = nextAsk++;
+            ParallelResource &resource = underWay[index];
+            resource.title = m_titles.at(index);
+            resource.pageAddress = m_addresses.at(index);
+            resource.folder = chooseFolder(resource.pageAddress, m_subAddresses, m_subTitles, m_view.savePathText());
+            resource.baseName = safeName(resource.title);
+            {
+                const std::lock_guard lock(archiveMutex);
+                resource.maySkip = maySkip(resource.pageAddress, resource.title);
+            }
+            // A page the archive may skip is asked for only once the skip is decided.
+            if (!resource.maySkip)
+                askPage(index, resource);
+        }
+        while (nextPlan < nextAsk && plan(nextPlan))
+            ++nextPlan;
+        if (nextPlan >= end && underWay.empty())
+            break;
+        pool.collect(10);
+        showProgress();
+        m_view.pump();
+    }
+    if (!current(run)) {
+        pool.stop();
+        for (auto &[index, resource] : underWay) {
+            if (resource.page)
+                resource.page->cancel();
+        }
+        while (pool.pending() > 0)
+            pool.collect(10);
+        return false;
+    }
+    showProgress();
+    if (m_skipped > 0)
+        m_view.appendNote(skippedText(m_skipped));
+    return true;
+}
+
 bool Crawler::downloadResources(quint64 run)
 {
     m_view.setStatus(phaseDownloadText());
     const qint64 max = m_titles.size();
     m_view.setOverallMax(max);
+    if (m_jobs > 1)
+        return downloadInParallel(run);
     const qint64 end = m_addresses.size();
     for (qint64 index = 0; index < end; ++index) {
         m_CurrentIndex = int(index);
@@ -489,7 +783,7 @@ bool Crawler::downloadResources(quint64 run)
                 return false;
             continue;
         }
-        beginRecord(pageAddress, title, folder);
+        beginRecord(m_record, pageAddress, title, folder);
         if (!loadPageRetrying(pageAddress, title, run))
             return false;
         // The next resource's page loads while this one's files download.
@@ -542,7 +836,7 @@ bool Crawler::downloadResources(quint64 run)
         }
         if (!current(run))
             return false;
-        endRecord(packageOk && (imageAddress.isEmpty() ? !imageMissing : m_record.image.ok));
+        endRecord(m_record, packageOk && (imageAddress.isEmpty() ? !imageMissing : m_record.image.ok));
         m_view.selectLine(CrawlList::OK, m_succeeded - 1);
 
         if (!current(run))
@@ -610,30 +904,30 @@ bool Crawler::skipArchived(const QString &pageAddress, const QString &title, con
     return skip;
 }
 
-void Crawler::beginRecord(const QString &pageAddress, const QString &title, const QString &folder)
+void Crawler::beginRecord(ArchivedResource &record, const QString &pageAddress, const QString &title, const QString &folder)
 {
-    m_record = ArchivedResource();
-    m_record.category = m_view.categoryText();
-    m_record.page = pageAddress;
-    m_record.title = title;
-    m_record.subcategory = m_archive.relative(folder);
-    if (m_record.subcategory.endsWith(QLatin1Char('/')))
-        m_record.subcategory.chop(1);
-    m_record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    record = ArchivedResource();
+    record.category = m_view.categoryText();
+    record.page = pageAddress;
+    record.title = title;
+    record.subcategory = m_archive.relative(folder);
+    if (record.subcategory.endsWith(QLatin1Char('/')))
+        record.subcategory.chop(1);
+    record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     if (m_archive.isOpen())
-        m_archive.store(m_record);
+        m_archive.store(record);
 }
 
-void Crawler::endRecord(bool complete)
+void Crawler::endRecord(ArchivedResource &record, bool complete)
 {
-    m_record.result = complete ? ArchivedResource::Result::Complete : ArchivedResource::Result::Failed;
-    if (m_record.result == ArchivedResource::Result::Complete)
-        m_record.error.clear();
-    m_record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    record.result = complete ? ArchivedResource::Result::Complete : ArchivedResource::Result::Failed;
+    if (record.result == ArchivedResource::Result::Complete)
+        record.error.clear();
+    record.time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     if (m_archive.isOpen())
-        m_archive.store(m_record);
+        m_archive.store(record);
     if (m_report)
-        m_report->write(m_record, false);
+        m_report->write(record, false);
 }
 
 bool Crawler::download(const QString &url, const QString &filename, const QString &name, quint64 run, ArchivedFile &record)

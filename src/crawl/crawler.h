@@ -91,6 +91,13 @@ public:
     // first of a crawl, and a cap on the rate of the whole crawl (pages and files), in bytes
     // per second (0: none).
     void setRequestWait(int ms) { m_waitMs = qMax(ms, 0); }
+    // Transfers in flight at once while downloading (1 to 16). 1, the default, runs the
+    // resources one after the other with every transfer event shown; above 1 the pages, packages
+    // and images of several resources load at once on as many connections: names are still
+    // decided in the order of the resource list, each finished file is one log line, and the
+    // file bar's text counts active transfers, finished files and the speed instead.
+    void setJobs(int jobs) { m_jobs = qBound(1, jobs, kMaxJobs); }
+    static constexpr int kMaxJobs = 16;
     void setRateLimit(qint64 bytesPerSecond);
 
     // The download archive of the save folder (off by default, as the window's run). Use:
@@ -128,14 +135,15 @@ private:
     bool walkListingPages(quint64 run);
     QString whyNothingFound() const;
     bool downloadResources(quint64 run);
+    bool downloadInParallel(quint64 run);
     bool download(const QString &url, const QString &filename, const QString &name, quint64 run, ArchivedFile &record);
     void openArchive(const QString &saveFolder);
     bool skipArchived(const QString &pageAddress, const QString &title, const QString &folder, const QString &baseName);
     // Whether skipArchived may skip the resource, asked without claiming names: a page that
     // may be skipped is not read ahead.
     bool maySkip(const QString &pageAddress, const QString &title) const;
-    void beginRecord(const QString &pageAddress, const QString &title, const QString &folder);
-    void endRecord(bool complete);
+    void beginRecord(ArchivedResource &record, const QString &pageAddress, const QString &title, const QString &folder);
+    void endRecord(ArchivedResource &record, bool complete);
     bool pause(int ms, quint64 run);
     bool politeWait(quint64 run);
     void log(bool ok, const QString &fileName, const QString &result, const QString &pageAddress);
@@ -166,6 +174,7 @@ private:
     ArchivedResource m_record; // the resource being worked on
     qint64 m_skipped = 0;
     int m_waitMs = 0;
+    int m_jobs = 1;
     qint64 m_requestsMade = 0;
     std::unique_ptr<net::RateLimiter> m_limiter;
 

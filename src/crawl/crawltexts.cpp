@@ -166,6 +166,15 @@ int progressPercent(double dbFileSize, double dbFinished)
     return int(std::nearbyint(percent)); // default rounding mode: halves to even
 }
 
+QString jobsProgressText(int active, qint64 filesDone, qint64 filesTotal, double bytesPerSecond)
+{
+    return QStringLiteral("%1 active, %2/%3 files, %4/S")
+        .arg(active)
+        .arg(filesDone)
+        .arg(filesTotal)
+        .arg(net::WininetDowns::FormatByteSize(bytesPerSecond));
+}
+
 QString progressText(double dbFileSize, double dbFinished, double dbSpeed)
 {
     using net::WininetDowns::FormatByteSize;

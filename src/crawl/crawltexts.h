@@ -67,6 +67,8 @@ int progressPercent(double dbFileSize, double dbFinished);
 
 // "received/size(speed/S)", each number as a short size text.
 QString progressText(double dbFileSize, double dbFinished, double dbSpeed);
+// The file bar's text while several transfers run at once: "3 active, 120/3010 files, 2.76 MB/S".
+QString jobsProgressText(int active, qint64 filesDone, qint64 filesTotal, double bytesPerSecond);
 
 // Overall bar text: "n/N".
 QString overallText(qint64 n, qint64 max);

@@ -122,39 +122,50 @@ void PageLoader::run(PageLoad &load, quint64 ticket, net::HttpSession &session)
         std::unique_lock lock(m_mutex);
         m_turn.wait(lock, [this, ticket] { return m_fetchTurn == ticket; });
     }
-    const auto passTurn = [this] {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_fetchTurn;
-        }
-        m_turn.notify_all();
-    };
-    if (load.cancelled()) {
-        passTurn();
-    } else {
-        load.setStage(PageLoad::Stage::Fetching);
-        std::string text;
-        QString pageUrl = load.url();
-        {
-            net::HttpRequest request(session);
-            request.setUrl(load.url());
-            request.setUserAgent(kUserAgent);
-            request.setDeadline(load.bounds().deadlineMs);
-            request.setRateLimiter(load.bounds().limiter);
-            request.setMinRate(load.bounds().minRate, load.bounds().minRateWindowMs);
-            request.setStopCheck([&load] { return load.cancelled(); });
-            text = readPage(load, request);
-            if (!load.failed)
-                pageUrl = request.finalUrl();
-        }
-        passTurn();
-        if (!load.cancelled()) {
-            load.setStage(PageLoad::Stage::Parsing);
-            auto document = std::make_unique<HtmlDocument>(std::move(text), pageUrl);
-            // A load cancelled while it was parsed has no taker: its document goes with it.
-            if (!load.cancelled())
-                load.document = std::move(document);
-        }
+    QString pageUrl;
+    std::string text = fetch(load, session, &pageUrl);
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_fetchTurn;
+    }
+    m_turn.notify_all();
+    parse(load, std::move(text), pageUrl);
+}
+
+void PageLoader::loadNow(PageLoad &load, net::HttpSession &session)
+{
+    QString pageUrl;
+    std::string text = fetch(load, session, &pageUrl);
+    parse(load, std::move(text), pageUrl);
+}
+
+std::string PageLoader::fetch(PageLoad &load, net::HttpSession &session, QString *pageUrl)
+{
+    *pageUrl = load.url();
+    if (load.cancelled())
+        return std::string();
+    load.setStage(PageLoad::Stage::Fetching);
+    net::HttpRequest request(session);
+    request.setUrl(load.url());
+    request.setUserAgent(kUserAgent);
+    request.setDeadline(load.bounds().deadlineMs);
+    request.setRateLimiter(load.bounds().limiter);
+    request.setMinRate(load.bounds().minRate, load.bounds().minRateWindowMs);
+    request.setStopCheck([&load] { return load.cancelled(); });
+    std::string text = readPage(load, request);
+    if (!load.failed)
+        *pageUrl = request.finalUrl();
+    return text;
+}
+
+void PageLoader::parse(PageLoad &load, std::string text, const QString &pageUrl)
+{
+    if (!load.cancelled()) {
+        load.setStage(PageLoad::Stage::Parsing);
+        auto document = std::make_unique<HtmlDocument>(std::move(text), pageUrl);
+        // A load cancelled while it was parsed has no taker: its document goes with it.
+        if (!load.cancelled())
+            load.document = std::move(document);
     }
     load.setStage(PageLoad::Stage::Done);
 }

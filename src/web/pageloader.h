@@ -106,10 +106,14 @@ public:
 
     // The small page a failed load shows, naming the address and the reason.
     static std::string errorPage(const QString &url, const QString &reason);
+    // Runs a load on the calling thread, on that thread's session, to its end.
+    static void loadNow(PageLoad &load, net::HttpSession &session);
 
 private:
     void work();
     void run(PageLoad &load, quint64 ticket, net::HttpSession &session);
+    static std::string fetch(PageLoad &load, net::HttpSession &session, QString *pageUrl);
+    static void parse(PageLoad &load, std::string text, const QString &pageUrl);
     static std::string readPage(PageLoad &load, net::HttpRequest &request);
 
     std::shared_ptr<net::CookieJar> m_cookies;

@@ -26,6 +26,11 @@ WebBrowser::~WebBrowser()
     cancelPrefetches();
 }
 
+std::shared_ptr<net::CookieJar> WebBrowser::cookieJar() const
+{
+    return m_session->cookieJar();
+}
+
 void WebBrowser::setPump(Pump pump)
 {
     m_pump = std::move(pump);

@@ -60,6 +60,10 @@ public:
     // Caps the rate at which pages are read (shared, not owned; null for none, the default).
     void setRateLimiter(net::RateLimiter *limiter) { m_bounds.limiter = limiter; }
     void setMinBodyRate(qint64 bytesPerSecond, int windowMs);
+    // The cookie store of the pages (for sessions on other threads that load pages too).
+    std::shared_ptr<net::CookieJar> cookieJar() const;
+    // The bounds (and rate cap) every load keeps.
+    const PageBounds &bounds() const { return m_bounds; }
 
     // Begins loading the address (returns at once). A load under way is abandoned.
     void Navigate(const QString &url);

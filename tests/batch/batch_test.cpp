@@ -235,6 +235,8 @@ TEST_F(BatchTest, BadInputAndInformation)
         {{"--wait", "nan"}, 2, u"", u"--wait: not a number of seconds"},
         {{"--wait", "3601"}, 2, u"", u"--wait: not a number of seconds"},
         {{"--limit-rate", "0"}, 2, u"", u"--limit-rate: not a rate: 0"},
+        {{"--jobs", "0"}, 2, u"", u"--jobs: not a number from 1 to 16: 0"},
+        {{"--jobs=17"}, 2, u"", u"--jobs: not a number from 1 to 16: 17"},
         {{"--limit-rate", "fast"}, 2, u"", u"--limit-rate: not a rate"},
         {{"--force", "--retry-failed"}, 2, u"", u"--force and --retry-failed exclude each other"},
         {{"--report"}, 2, u"", u"Missing value after '--report'"},

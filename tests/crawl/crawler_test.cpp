@@ -806,3 +806,67 @@ TEST_F(HostileSiteTest, CountlessSubCategoriesAreCappedAndSaidSo)
     EXPECT_EQ(m_crawler->succeeded(), 2);
     EXPECT_TRUE(holdsBytes(m_view.savePath + QStringLiteral("sub/one.rar"), "bytes of /p/1"));
 }
+
+namespace {
+
+// Every file under dir (relative path) with its bytes.
+std::map<QString, QByteArray> contentsUnder(const QString &dir)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString &path : filesUnder(dir)) {
+        QFile file(dir + path);
+        if (file.open(QIODevice::ReadOnly))
+            contents[path] = file.readAll();
+    }
+    return contents;
+}
+
+// The log lines without their times, sorted: parallel files end in any order.
+QStringList logTexts(const QStringList &lines)
+{
+    QStringList texts;
+    for (const QString &line : lines)
+        texts << line.mid(10);
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(CrawlerTest, ParallelJobsWriteTheSameFilesUnderTheSameNames)
+{
+    demosite::SiteSettings settings;
+    // The first package trickles: with several jobs the others finish while it still loads.
+    settings.categories["VB"] = demosite::CategorySettings{23, 3, true, {{0, demosite::Fault::SlowPackage}}};
+    startSite(settings);
+    for (const char *category : {"PHP", "VB"}) { // PHP: one resource of each flaw, clashing titles too
+        std::map<int, std::map<QString, QByteArray>> files;
+        std::map<int, QStringList> ok;
+        std::map<int, QStringList> failed;
+        for (const int jobs : {1, 4}) {
+            m_view = RecordingView();
+            m_view.category = QString::fromUtf8(category);
+            m_view.savePath = m_dir.path() + QStringLiteral("/%1-%2/").arg(QLatin1String(category)).arg(jobs);
+            Crawler crawler(m_view, m_root);
+            crawler.setJobs(jobs);
+            crawler.Start();
+            ASSERT_EQ(crawler.lastOutcome(), Crawler::Outcome::Finished) << category << jobs;
+            EXPECT_EQ(m_view.overallText, QStringLiteral("%1/%1").arg(m_view.list(CrawlList::Urls, 0).size()));
+            EXPECT_EQ(crawler.succeeded(), m_view.list(CrawlList::OK, 0).size());
+            files[jobs] = contentsUnder(m_view.savePath);
+            ok[jobs] = logTexts(m_view.list(CrawlList::OK, 0));
+            failed[jobs] = logTexts(m_view.list(CrawlList::NG, 0));
+            if (jobs > 1 && QLatin1String(category) == QLatin1String("VB")) {
+                // The slow first package did not hold the others' packages back.
+                const QString first = q(m_model->resources("VB").front().title) + QLatin1Char(' ') + crawl::packageOkText();
+                const QStringList packages = m_view.list(CrawlList::OK, 0).filter(crawl::packageOkText());
+                ASSERT_FALSE(packages.isEmpty());
+                EXPECT_FALSE(packages.constFirst().endsWith(first)) << packages.constFirst().toStdString();
+            }
+        }
+        EXPECT_FALSE(files[1].empty()) << category;
+        EXPECT_TRUE(files[1] == files[4]) << category; // same paths, same bytes
+        EXPECT_EQ(ok[1], ok[4]) << category;
+        EXPECT_EQ(failed[1], failed[4]) << category;
+    }
+}
