@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev zlib1g-dev
   fonts-wqy-microhei
-  curl wget ca-certificates openssl
+  curl wget wget2 ca-certificates openssl
   xvfb xdotool x11-apps imagemagick
   time
   clang libclang-rt-14-dev  # the fuzz targets: clang with its libFuzzer runtime

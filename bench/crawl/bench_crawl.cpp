@@ -44,20 +44,6 @@ constexpr int kLatencyMs = 2;
 constexpr double kPageReadBarMs = 10.0;
 constexpr double kPeakBarMiB = 64.0;
 
-// Runs a program and returns its standard output.
-std::string capture(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // Reads one listing page the way the crawl does: decode, parse, walk the links by the rules.
 // Returns the number of resources it collected (so the work cannot be optimised away).
 int readListingPage(const QByteArray &bytes, const QByteArray &contentType, const QString &url)
@@ -104,25 +90,8 @@ Row runRow(const char *label, const std::vector<std::string> &siteArgs, const st
 
     // The peer's address list: every page and file the crawl fetches, in its order.
     QDir().mkpath(dir);
-    const std::string paths = capture(std::string(TARVO_DEMO_SITE) + " --profile large --list " + category);
     const QString listFile = dir + QStringLiteral("/addresses.txt");
-    int addresses = 0;
-    {
-        QFile file(listFile);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        size_t start = 0;
-        while (start < paths.size()) {
-            size_t end = paths.find('\n', start);
-            if (end == std::string::npos)
-                end = paths.size();
-            const std::string path = paths.substr(start, end - start);
-            if (!path.empty()) {
-                file.write((root + path + "\n").c_str());
-                ++addresses;
-            }
-            start = end + 1;
-        }
-    }
+    const int addresses = bench::writeAddressList(TARVO_DEMO_SITE, "large", category, root, listFile.toStdString());
     std::printf("%d addresses\n", addresses);
 
     std::vector<double> ratios;

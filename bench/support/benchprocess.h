@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,34 @@ inline std::string startSite(const char *program, const std::vector<std::string>
     close(fds[0]);
     const std::string prefix = "listening on ";
     return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+}
+
+// Writes the address list a peer fetches with -i: every page and file address of the category
+// that the demo site lists (--list), after the root. Returns how many it wrote.
+inline int writeAddressList(const char *program, const std::string &profile, const std::string &category,
+                            const std::string &root, const std::string &file)
+{
+    const std::string command = std::string(program) + " --profile " + profile + " --list " + category;
+    FILE *pipe = popen(command.c_str(), "r");
+    FILE *out = std::fopen(file.c_str(), "w");
+    int count = 0;
+    if (pipe && out) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::string path(line);
+            while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+                path.pop_back();
+            if (path.empty())
+                continue;
+            std::fputs((root + path + "\n").c_str(), out);
+            ++count;
+        }
+    }
+    if (out)
+        std::fclose(out);
+    if (pipe)
+        pclose(pipe);
+    return count;
 }
 
 } // namespace bench
