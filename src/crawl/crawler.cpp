@@ -32,6 +32,21 @@ namespace {
 // so reading ahead asks the site for no page the walk would not ask for.
 constexpr qint64 kListingPagesAhead = 3;
 
+// Why a transfer failed: the bound that ended it, else its error.
+QString failureReason(const net::WininetDown &wd, qint32 lastError)
+{
+    const QString bound = boundText(wd.endingBound());
+    return bound.isEmpty() ? errorText(lastError) : bound;
+}
+
+// The error a record keeps for a failed transfer: the reason, and the server's status when
+// it answered with another than 200.
+QString failureRecordText(const net::WininetDown &wd, const QString &why)
+{
+    return wd.lastStatus() != 0 && wd.lastStatus() != 200 ? why + QStringLiteral(" HTTP ") + QString::number(wd.lastStatus())
+                                                           : why;
+}
+
 // Whether anything (a folder or a file) exists at the path.
 bool existsAt(const QString &path)
 {
@@ -590,11 +605,8 @@ bool Crawler::downloadInParallel(quint64 run)
                         outcome.record.sha256 = DownloadArchive::sha256Of(wd.Filename());
                     break;
                 }
-                const QString bound = boundText(wd.endingBound());
-                const QString why = bound.isEmpty() ? errorText(lastError) : bound;
-                outcome.error = wd.lastStatus() != 0 && wd.lastStatus() != 200
-                    ? why + QStringLiteral(" HTTP ") + QString::number(wd.lastStatus())
-                    : why;
+                const QString why = failureReason(wd, lastError);
+                outcome.error = failureRecordText(wd, why);
                 if (attempt > retry.retries() || !net::RetryPolicy::isTransient(lastError, wd.lastStatus(), pool.stopping())) {
                     wd.discardPartial();
                     break;
@@ -952,11 +964,8 @@ bool Crawler::download(const QString &url, const QString &filename, const QStrin
             return true;
         }
         const bool stopped = !current(run);
-        const QString bound = boundText(m_wd->endingBound());
-        const QString why = bound.isEmpty() ? errorText(m_lastError) : bound;
-        m_record.error = m_wd->lastStatus() != 0 && m_wd->lastStatus() != 200
-            ? why + QStringLiteral(" HTTP ") + QString::number(m_wd->lastStatus())
-            : why;
+        const QString why = failureReason(*m_wd, m_lastError);
+        m_record.error = failureRecordText(*m_wd, why);
         if (attempt > m_retry.retries() || !net::RetryPolicy::isTransient(m_lastError, m_wd->lastStatus(), stopped)) {
             m_wd->discardPartial();
             return false;
