@@ -54,12 +54,12 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
     m_controls = dialogs::FormBuilder::build(layout, this, factory, m_host.get());
 
     m_frame = find<qxForms>(QStringLiteral("qxForms1"));
-    m_comSort = find<JCombo>(QStringLiteral("ComSort"));
-    m_savePath = find<xpText>(QStringLiteral("savePath"));
+    m_comSort = find<controls::JCombo>(QStringLiteral("ComSort"));
+    m_savePath = find<controls::xpText>(QStringLiteral("savePath"));
     m_cmbSave = find<qxbutton>(QStringLiteral("cmbSave"));
     m_cmbStart = {find<qxbutton>(QStringLiteral("cmbStart(0)")), find<qxbutton>(QStringLiteral("cmbStart(1)"))};
-    m_allProcess = find<ProgressBars>(QStringLiteral("allProcess"));
-    m_partProcess = find<ProgressBars>(QStringLiteral("partProcess"));
+    m_allProcess = find<controls::ProgressBars>(QStringLiteral("allProcess"));
+    m_partProcess = find<controls::ProgressBars>(QStringLiteral("partProcess"));
     m_labMessage = find<QLabel>(QStringLiteral("labMessage"));
     m_allNumber = find<QLabel>(QStringLiteral("allNumber"));
     m_partNumber = find<QLabel>(QStringLiteral("partNumber"));

@@ -81,12 +81,12 @@ public:
     crawl::Crawler *crawler() const { return m_crawler.get(); }
     ForWebs *browserWindow() const { return m_forWebs; }
     qxForms *frame() const { return m_frame; }
-    JCombo *ComSort() const { return m_comSort; }
-    xpText *savePath() const { return m_savePath; }
+    controls::JCombo *ComSort() const { return m_comSort; }
+    controls::xpText *savePath() const { return m_savePath; }
     qxbutton *cmbSave() const { return m_cmbSave; }
     qxbutton *cmbStart(int index) const;
-    ProgressBars *allProcess() const { return m_allProcess; }
-    ProgressBars *partProcess() const { return m_partProcess; }
+    controls::ProgressBars *allProcess() const { return m_allProcess; }
+    controls::ProgressBars *partProcess() const { return m_partProcess; }
     QLabel *labMessage() const { return m_labMessage; }
     QLabel *allNumber() const { return m_allNumber; }
     QLabel *partNumber() const { return m_partNumber; }
@@ -136,12 +136,12 @@ private:
     FolderPicker m_folderPicker;
 
     QPointer<qxForms> m_frame;
-    QPointer<JCombo> m_comSort;
-    QPointer<xpText> m_savePath;
+    QPointer<controls::JCombo> m_comSort;
+    QPointer<controls::xpText> m_savePath;
     QPointer<qxbutton> m_cmbSave;
     std::array<QPointer<qxbutton>, 2> m_cmbStart;
-    QPointer<ProgressBars> m_allProcess;
-    QPointer<ProgressBars> m_partProcess;
+    QPointer<controls::ProgressBars> m_allProcess;
+    QPointer<controls::ProgressBars> m_partProcess;
     QPointer<QLabel> m_labMessage;
     QPointer<QLabel> m_allNumber;
     QPointer<QLabel> m_partNumber;

@@ -197,7 +197,7 @@ TEST_F(ForMainTest, AfterLoad)
         EXPECT_TRUE(b->ShowFocusRect()) << name;
         EXPECT_EQ(b->Font()->Name(), QStringLiteral("宋体")) << name;
     }
-    for (ProgressBars *bar : {w.allProcess(), w.partProcess()}) {
+    for (controls::ProgressBars *bar : {w.allProcess(), w.partProcess()}) {
         EXPECT_EQ(bar->Theme(), 9);
         EXPECT_EQ(bar->TextStyle(), 3);
         EXPECT_EQ(bar->TextEffect(), 5);

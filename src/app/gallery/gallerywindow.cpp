@@ -164,14 +164,14 @@ void GalleryWindow::placeBars()
 {
     for (int theme = 1; theme <= kBarThemes; ++theme) {
         const int i = theme - 1;
-        auto *bar = add<ProgressBars>(QStringLiteral("barTheme%1").arg(theme),
+        auto *bar = add<controls::ProgressBars>(QStringLiteral("barTheme%1").arg(theme),
                                       QRect(10 + (i % 2) * 200, 140 + (i / 2) * 24, 190, 18));
         bar->setTheme(theme);
         bar->setTextStyle(3);
         bar->setValue(20 + 7 * theme);
         bar->setText(QStringLiteral("主题 %1").arg(theme));
         m_bars << bar;
-        auto *down = add<ProgressBars>(QStringLiteral("barDown%1").arg(theme), QRect(420 + i * 22, 140, 16, 112));
+        auto *down = add<controls::ProgressBars>(QStringLiteral("barDown%1").arg(theme), QRect(420 + i * 22, 140, 16, 112));
         down->setTheme(theme);
         down->setOrientations(2);
         down->setTextStyle(0);
@@ -182,17 +182,17 @@ void GalleryWindow::placeBars()
 
 void GalleryWindow::placeInputs()
 {
-    auto *combo = add<JCombo>(QStringLiteral("ComSort"), QRect(660, 140, 150, 21));
+    auto *combo = add<controls::JCombo>(QStringLiteral("ComSort"), QRect(660, 140, 150, 21));
     for (const char *c : {"PHP", "VB", "Asp", "DotNet", "JSP", "Delphi", "VC", "Java", "CSharp", "game", "Book"})
         combo->AddItem(QString::fromLatin1(c));
     combo->setEnabled(true);
     combo->setText(QStringLiteral("Java"));
-    auto *comboOff = add<JCombo>(QStringLiteral("ComSortDisabled"), QRect(820, 140, 150, 21));
+    auto *comboOff = add<controls::JCombo>(QStringLiteral("ComSortDisabled"), QRect(820, 140, 150, 21));
     comboOff->setText(QStringLiteral("停用"));
     comboOff->setEnabled(false);
-    auto *text = add<xpText>(QStringLiteral("savePath"), QRect(660, 170, 150, 21));
+    auto *text = add<controls::xpText>(QStringLiteral("savePath"), QRect(660, 170, 150, 21));
     text->setText(QStringLiteral("/home/user/下载/Java/"));
-    auto *textOff = add<xpText>(QStringLiteral("savePathDisabled"), QRect(820, 170, 150, 21));
+    auto *textOff = add<controls::xpText>(QStringLiteral("savePathDisabled"), QRect(820, 170, 150, 21));
     textOff->setText(QStringLiteral("停用"));
     textOff->setEnabled(false);
     auto *spin = add<controls::VemiXPSpin>(QStringLiteral("spnValue"), QRect(660, 200, 150, 22));

@@ -9,12 +9,12 @@
 
 class qxForms;
 class qxbutton;
-class ProgressBars;
-class JCombo;
-class xpText;
 
 namespace controls {
+class JCombo;
 class OptionButton;
+class ProgressBars;
+class xpText;
 class qxFrames;
 class VemiXPSpin;
 class xpCheckbox;
@@ -40,7 +40,7 @@ public:
     const QList<controls::OptionButton *> &titleStyleOptions() const { return m_titleStyles; }
     controls::VemiXPSpin *themeSpin() const { return m_theme; }
     const QList<qxbutton *> &buttons() const { return m_buttons; }
-    const QList<ProgressBars *> &bars() const { return m_bars; }
+    const QList<controls::ProgressBars *> &bars() const { return m_bars; }
     const QList<controls::qxFrames *> &groupFrames() const { return m_frames; }
     QList<QWidget *> controlsOfType(const char *className) const;
 
@@ -71,7 +71,7 @@ private:
     QList<controls::OptionButton *> m_titleStyles;
     controls::VemiXPSpin *m_theme = nullptr;
     QList<qxbutton *> m_buttons;
-    QList<ProgressBars *> m_bars;
+    QList<controls::ProgressBars *> m_bars;
     QList<controls::qxFrames *> m_frames;
     bool m_building = true;
 };

@@ -113,6 +113,8 @@ QImage buttonPicture(int look, qreal ratio = 1.0)
 
 } // namespace
 
+namespace controls {
+
 JCombo::JCombo(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -817,3 +819,5 @@ void JCombo::WriteProperties(form::PropertyBag &bag) const
     bag.writeProperty(kTagCode, m_tagCode, false);
     bag.writeProperty(kFileName, m_fileName, QString());
 }
+
+} // namespace controls

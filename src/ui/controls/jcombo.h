@@ -22,6 +22,8 @@ class FormHost;
 class PropertyBag;
 } // namespace form
 
+namespace controls {
+
 // The toolkit's combo box: a one-line text area (a Qt line edit, so any input method, Chinese
 // included, works), a drop button drawn from four pictures (normal, pointer over it, pressed,
 // disabled) and a list that drops down below the control. The control is at least 400 twips
@@ -198,3 +200,5 @@ private:
     // The release of the press that opened the list is not the list's to act on.
     bool m_keepNextRelease = false;
 };
+
+} // namespace controls

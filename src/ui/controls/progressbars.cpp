@@ -74,6 +74,8 @@ constexpr Colour kStoredEffectColour = rgb(200, 200, 200);
 
 } // namespace
 
+namespace controls {
+
 ProgressBars::ProgressBars(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -559,3 +561,5 @@ void ProgressBars::WriteProperties(form::PropertyBag &bag) const
     bag.writeColour(kCustom2, m_customColor2, 0);
     bag.writeColour(kCustom1, m_customColor1, 0);
 }
+
+} // namespace controls

@@ -16,6 +16,8 @@ class FormHost;
 class PropertyBag;
 } // namespace form
 
+namespace controls {
+
 // The toolkit's progress bar: a rounded, gradient-filled bar in one of ten colour themes, with
 // an optional text in one of nine positions and five effects, horizontal or vertical.
 //
@@ -182,3 +184,5 @@ private:
     gdi::Region m_region;
     QMetaObject::Connection m_fontConnection;
 };
+
+} // namespace controls

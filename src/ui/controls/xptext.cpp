@@ -37,6 +37,8 @@ QColor drawable(gdi::Colour c)
 
 } // namespace
 
+namespace controls {
+
 xpText::xpText(form::FormHost *host, QWidget *parent)
     : xpText(host, parent, 315, 111)
 {
@@ -272,3 +274,5 @@ void xpText::WriteProperties(form::PropertyBag &bag) const
     bag.writeProperty(kValue, Value(), 0.0);
     bag.writeProperty(kFont, m_font->toQFont(), ambientFont());
 }
+
+} // namespace controls

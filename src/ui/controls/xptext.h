@@ -16,6 +16,8 @@ class FormHost;
 class PropertyBag;
 } // namespace form
 
+namespace controls {
+
 // The toolkit's one-line text field: a Qt line edit (so any input method, Chinese included,
 // works) inside a one-pixel border whose colour shows whether the field is enabled. The field is
 // at least 400 twips wide and always 315 twips high; the text box sits 75 twips in and 60 down
@@ -118,3 +120,5 @@ private:
     double m_textRightMargin = 111;
     gdi::Canvas m_canvas;
 };
+
+} // namespace controls

@@ -83,9 +83,9 @@ void registerWindowControls(form::ControlFactory &factory)
 {
     registerPlainControls(factory);
     qxbutton::registerType(factory);
-    ProgressBars::registerType(factory);
-    JCombo::registerType(factory);
-    xpText::registerType(factory);
+    controls::ProgressBars::registerType(factory);
+    controls::JCombo::registerType(factory);
+    controls::xpText::registerType(factory);
     factory.registerType(QStringLiteral("qxForms"),
                          [](const form::ControlLayout &, QWidget *parent, form::FormHost *host) {
         return new qxForms(host, parent);

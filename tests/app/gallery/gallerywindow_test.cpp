@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QSet>
 
+using controls::ProgressBars;
+
 namespace {
 
 void click(QWidget *w, QPoint p = QPoint(4, 8))
@@ -52,7 +54,7 @@ TEST(Gallery, ShowsEveryControlAndSwitchesTheTitleBar)
         frameStyles << f->Style(), disabledFrame |= !f->Enabled();
     EXPECT_EQ(frameStyles.size(), 9);
     EXPECT_TRUE(disabledFrame);
-    for (const char *type : {"JCombo", "xpText", "controls::xpCheckbox", "controls::OptionButton", "controls::VemiXPSpin"})
+    for (const char *type : {"controls::JCombo", "controls::xpText", "controls::xpCheckbox", "controls::OptionButton", "controls::VemiXPSpin"})
         EXPECT_GE(window.controlsOfType(type).size(), 2) << type;
     // Everything sits below the title bar.
     for (QWidget *w : window.frame()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

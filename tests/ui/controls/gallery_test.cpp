@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QPainter>
 
+using controls::JCombo;
+using controls::ProgressBars;
+using controls::xpText;
+
 // Renders the stored gallery window of the progress bar, the combo box and the text field to
 // images under the build folder, for people to look at.
 TEST(ControlsGallery, RendersTheStoredWindow)

@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+using controls::JCombo;
+
 namespace {
 
 struct Combo : ::testing::Test

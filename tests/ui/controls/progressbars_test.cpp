@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QWidget>
 
+using controls::ProgressBars;
+
 using gdi::Colour;
 using gdi::rgb;
 

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+using controls::xpText;
+
 TEST(XpText, ValueReadsTheLeadingNumberAndWritesTheShortForm)
 {
     xpText field;

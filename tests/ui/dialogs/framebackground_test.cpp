@@ -13,6 +13,9 @@
 
 #include <memory>
 
+using controls::JCombo;
+using controls::xpText;
+
 namespace {
 
 // The frame's background reaches the toolkit's own drawn controls through their stored
