@@ -56,8 +56,8 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
     m_frame = find<qxForms>(QStringLiteral("qxForms1"));
     m_comSort = find<controls::JCombo>(QStringLiteral("ComSort"));
     m_savePath = find<controls::xpText>(QStringLiteral("savePath"));
-    m_cmbSave = find<qxbutton>(QStringLiteral("cmbSave"));
-    m_cmbStart = {find<qxbutton>(QStringLiteral("cmbStart(0)")), find<qxbutton>(QStringLiteral("cmbStart(1)"))};
+    m_cmbSave = find<button::qxbutton>(QStringLiteral("cmbSave"));
+    m_cmbStart = {find<button::qxbutton>(QStringLiteral("cmbStart(0)")), find<button::qxbutton>(QStringLiteral("cmbStart(1)"))};
     m_allProcess = find<controls::ProgressBars>(QStringLiteral("allProcess"));
     m_partProcess = find<controls::ProgressBars>(QStringLiteral("partProcess"));
     m_labMessage = find<QLabel>(QStringLiteral("labMessage"));
@@ -80,9 +80,9 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
 
     for (int i = 0; i < 2; ++i)
         if (m_cmbStart[i])
-            connect(m_cmbStart[i], &qxbutton::Click, this, [this, i] { cmbStart_Click(i); });
+            connect(m_cmbStart[i], &button::qxbutton::Click, this, [this, i] { cmbStart_Click(i); });
     if (m_cmbSave)
-        connect(m_cmbSave, &qxbutton::Click, this, &ForMain::cmbSave_Click);
+        connect(m_cmbSave, &button::qxbutton::Click, this, &ForMain::cmbSave_Click);
 }
 
 ForMain::~ForMain()
@@ -223,7 +223,7 @@ void ForMain::unload()
     }
 }
 
-qxbutton *ForMain::cmbStart(int index) const
+button::qxbutton *ForMain::cmbStart(int index) const
 {
     return index >= 0 && index < 2 ? m_cmbStart[index].data() : nullptr;
 }

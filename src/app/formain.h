@@ -83,8 +83,8 @@ public:
     qxForms *frame() const { return m_frame; }
     controls::JCombo *ComSort() const { return m_comSort; }
     controls::xpText *savePath() const { return m_savePath; }
-    qxbutton *cmbSave() const { return m_cmbSave; }
-    qxbutton *cmbStart(int index) const;
+    button::qxbutton *cmbSave() const { return m_cmbSave; }
+    button::qxbutton *cmbStart(int index) const;
     controls::ProgressBars *allProcess() const { return m_allProcess; }
     controls::ProgressBars *partProcess() const { return m_partProcess; }
     QLabel *labMessage() const { return m_labMessage; }
@@ -138,8 +138,8 @@ private:
     QPointer<qxForms> m_frame;
     QPointer<controls::JCombo> m_comSort;
     QPointer<controls::xpText> m_savePath;
-    QPointer<qxbutton> m_cmbSave;
-    std::array<QPointer<qxbutton>, 2> m_cmbStart;
+    QPointer<button::qxbutton> m_cmbSave;
+    std::array<QPointer<button::qxbutton>, 2> m_cmbStart;
     QPointer<controls::ProgressBars> m_allProcess;
     QPointer<controls::ProgressBars> m_partProcess;
     QPointer<QLabel> m_labMessage;

@@ -190,7 +190,7 @@ TEST_F(ForMainTest, AfterLoad)
     EXPECT_EQ(line->to(), QPoint(440, 113));
     EXPECT_EQ(line->BorderColor(), 0x808080u);
     for (const char *name : {"cmbSave", "cmbStart(0)", "cmbStart(1)"}) {
-        auto *b = qobject_cast<qxbutton *>(w.control(QString::fromLatin1(name)));
+        auto *b = qobject_cast<button::qxbutton *>(w.control(QString::fromLatin1(name)));
         EXPECT_EQ(b->ButtonStyle(), 5) << name;
         EXPECT_EQ(b->BackColor(), 0xAA6D00u) << name;
         EXPECT_EQ(b->ForeColor(), 0xFFFFFFu) << name;

@@ -136,7 +136,7 @@ void GalleryWindow::placeButtons()
 {
     const QImage icon = sampleIcon();
     for (int style = 0; style < kButtonStyles; ++style) {
-        auto *b = add<qxbutton>(QStringLiteral("cmbStyle%1").arg(style),
+        auto *b = add<button::qxbutton>(QStringLiteral("cmbStyle%1").arg(style),
                                 QRect(10 + (style % 8) * 124, 32 + (style / 8) * 34, 116, 28));
         b->setButtonStyle(style);
         b->setCaption(QStringLiteral("样式 %1").arg(style));
@@ -144,16 +144,16 @@ void GalleryWindow::placeButtons()
             b->setPicture(icon);
         m_buttons << b;
     }
-    auto *disabled = add<qxbutton>(QStringLiteral("cmbDisabled"), QRect(10, 100, 116, 28));
+    auto *disabled = add<button::qxbutton>(QStringLiteral("cmbDisabled"), QRect(10, 100, 116, 28));
     disabled->setButtonStyle(button::Shadow);
     disabled->setCaption(QStringLiteral("停用"));
     disabled->setEnabled(false);
-    auto *toggle = add<qxbutton>(QStringLiteral("cmbCheckMode"), QRect(134, 100, 116, 28));
+    auto *toggle = add<button::qxbutton>(QStringLiteral("cmbCheckMode"), QRect(134, 100, 116, 28));
     toggle->setButtonStyle(button::Highlight);
     toggle->setCheckBoxMode(true);
     toggle->setValue(true);
     toggle->setCaption(QStringLiteral("按下 (开关)"));
-    auto *picture = add<qxbutton>(QStringLiteral("cmbPicture"), QRect(258, 100, 116, 28));
+    auto *picture = add<button::qxbutton>(QStringLiteral("cmbPicture"), QRect(258, 100, 116, 28));
     picture->setButtonStyle(button::Classic);
     picture->setPicture(icon);
     picture->setCaption(QStringLiteral("图片"));

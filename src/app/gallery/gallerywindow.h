@@ -8,7 +8,10 @@
 #include <memory>
 
 class qxForms;
+
+namespace button {
 class qxbutton;
+}
 
 namespace controls {
 class JCombo;
@@ -39,7 +42,7 @@ public:
     // The title-bar style switch, one option button per style.
     const QList<controls::OptionButton *> &titleStyleOptions() const { return m_titleStyles; }
     controls::VemiXPSpin *themeSpin() const { return m_theme; }
-    const QList<qxbutton *> &buttons() const { return m_buttons; }
+    const QList<button::qxbutton *> &buttons() const { return m_buttons; }
     const QList<controls::ProgressBars *> &bars() const { return m_bars; }
     const QList<controls::qxFrames *> &groupFrames() const { return m_frames; }
     QList<QWidget *> controlsOfType(const char *className) const;
@@ -70,7 +73,7 @@ private:
     qxForms *m_frame = nullptr;
     QList<controls::OptionButton *> m_titleStyles;
     controls::VemiXPSpin *m_theme = nullptr;
-    QList<qxbutton *> m_buttons;
+    QList<button::qxbutton *> m_buttons;
     QList<controls::ProgressBars *> m_bars;
     QList<controls::qxFrames *> m_frames;
     bool m_building = true;

@@ -50,6 +50,8 @@ Qt::CursorShape cursorShapeOf(int pointer)
 
 } // namespace
 
+namespace button {
+
 qxbutton::qxbutton(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -791,3 +793,5 @@ void qxbutton::zSubclass_Proc(bool, bool &, qint32 &, QWidget *lng_hWnd, quint32
         break;
     }
 }
+
+} // namespace button

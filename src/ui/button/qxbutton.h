@@ -17,6 +17,8 @@ namespace form {
 class ControlFactory;
 }
 
+namespace button {
+
 // The multistyle push button: a face drawn in one of sixteen styles (ButtonStyle 0 to 15; any
 // other value draws no face), an optional picture and a caption with an access key, and a
 // toggle mode (CheckBoxMode) whose Value flips on every click.
@@ -220,3 +222,5 @@ private:
     QSize m_pictureBox;
     gdi::Rect m_captionFocusRect;
 };
+
+} // namespace button

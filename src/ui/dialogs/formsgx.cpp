@@ -26,9 +26,9 @@ ForMsgx::ForMsgx(const form::ControlFactory &factory, QWidget *mainWindow)
     m_frame = qobject_cast<qxForms *>(m_controls.value(QStringLiteral("qxForms1")));
     m_lbText = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("lbText")));
     for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = qobject_cast<qxbutton *>(m_controls.value(QStringLiteral("cmdButton(%1)").arg(i)));
+        m_buttons[i] = qobject_cast<button::qxbutton *>(m_controls.value(QStringLiteral("cmdButton(%1)").arg(i)));
         if (m_buttons[i])
-            connect(m_buttons[i], &qxbutton::Click, this, [this, i] { cmdButton_Click(i); });
+            connect(m_buttons[i], &button::qxbutton::Click, this, [this, i] { cmdButton_Click(i); });
     }
 
     // The box looks like it belongs to the main window.
@@ -56,7 +56,7 @@ ForMsgx::~ForMsgx()
     FormBuilder::destroyControls(this);
 }
 
-qxbutton *ForMsgx::cmdButton(int index) const
+button::qxbutton *ForMsgx::cmdButton(int index) const
 {
     return index >= 0 && index < 3 ? m_buttons[index].data() : nullptr;
 }

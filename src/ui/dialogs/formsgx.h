@@ -54,7 +54,7 @@ public:
 
     // The parts, for the program and for tests.
     QLabel *lbText() const { return m_lbText; }
-    qxbutton *cmdButton(int index) const;
+    button::qxbutton *cmdButton(int index) const;
     qxForms *frame() const { return m_frame; }
     // The result code of the last button press.
     qint32 lastResult() const { return m_result; }
@@ -73,7 +73,7 @@ private:
     QMap<QString, QWidget *> m_controls;
     QPointer<qxForms> m_frame;
     QPointer<QLabel> m_lbText;
-    std::array<QPointer<qxbutton>, 3> m_buttons;
+    std::array<QPointer<button::qxbutton>, 3> m_buttons;
     qint32 m_result = None;
     ShownHook m_shownHook;
 };

@@ -82,7 +82,7 @@ void registerPlainControls(form::ControlFactory &factory)
 void registerWindowControls(form::ControlFactory &factory)
 {
     registerPlainControls(factory);
-    qxbutton::registerType(factory);
+    button::qxbutton::registerType(factory);
     controls::ProgressBars::registerType(factory);
     controls::JCombo::registerType(factory);
     controls::xpText::registerType(factory);

@@ -40,7 +40,7 @@ TEST(Gallery, ShowsEveryControlAndSwitchesTheTitleBar)
     QApplication::processEvents();
 
     QSet<int> buttonStyles;
-    for (qxbutton *b : window.buttons())
+    for (button::qxbutton *b : window.buttons())
         buttonStyles << b->ButtonStyle();
     EXPECT_EQ(buttonStyles.size(), 16);
     QSet<int> themes, orientations;

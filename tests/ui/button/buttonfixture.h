@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using button::qxbutton;
+
 // A form with one running button (stored properties read in run mode) whose events are
 // recorded in order.
 class ButtonFixture : public ::testing::Test

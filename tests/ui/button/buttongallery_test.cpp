@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+using button::qxbutton;
+
 namespace {
 
 const char *const kStyleNames[] = {"Classic", "ThinEdge", "BlueGlow", "Silver", "SkyGloss", "Shadow",

@@ -31,7 +31,7 @@ TEST(FrameBackground, ReachesTheDrawnControls)
     frame->setMessageBox([](const QString &, const QString &, bool) {});
     frame->errorLog().setFolder(dir.path());
 
-    auto *button = new qxbutton(&host, frame);
+    auto *button = new button::qxbutton(&host, frame);
     button->setObjectName(QStringLiteral("cmbStart"));
     button->setGeometry(20, 60, 80, 26);
     auto *combo = new JCombo(&host, frame);
