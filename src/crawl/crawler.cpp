@@ -32,6 +32,15 @@ namespace {
 // so reading ahead asks the site for no page the walk would not ask for.
 constexpr qint64 kListingPagesAhead = 3;
 
+// A failed page load's error as a transfer's would be: no answer is an unreachable server, an
+// answer a failed request, a time-out or a trickle a cut body.
+int pageErrorCode(net::Bound bound, int status)
+{
+    return bound == net::Bound::Deadline || bound == net::Bound::SlowBody ? 4
+        : bound != net::Bound::None || status != 0                        ? 3
+                                                                          : 2;
+}
+
 // Why a transfer failed: the bound that ended it, else its error.
 QString failureReason(const net::WininetDown &wd, qint32 lastError)
 {
@@ -417,11 +426,7 @@ bool Crawler::loadPageRetrying(const QString &url, const QString &name, quint64 
         // As a transfer's: no answer is an unreachable server, an answer a failed request, a
         // time-out or a trickle a cut body.
         const int status = m_browser->loadStatus();
-        const net::Bound bound = m_browser->loadBound();
-        const int error = bound == net::Bound::Deadline || bound == net::Bound::SlowBody ? 4
-            : bound != net::Bound::None || status != 0                                 ? 3
-                                                                                       : 2;
-        if (!net::RetryPolicy::isTransient(error, status, false))
+        if (!net::RetryPolicy::isTransient(pageErrorCode(m_browser->loadBound(), status), status, false))
             return true;
         const int delay = m_retry.delayMs(attempt, m_browser->loadRetryAfter(), QDateTime::currentDateTimeUtc(),
                                           QRandomGenerator::global()->generateDouble());
@@ -558,13 +563,32 @@ bool Crawler::downloadInParallel(quint64 run)
     const auto askPage = [&](qint64 index, ParallelResource &resource) {
         resource.page = std::make_shared<web::PageLoad>(resource.pageAddress, m_browser->bounds());
         const std::shared_ptr<web::PageLoad> load = resource.page;
-        pool.submit([this, load, index, waitMs, &pool, &underWay](TransferPool::Worker &worker) -> TransferPool::Completion {
-            if (waitMs > 0 && !pool.stopping())
-                QThread::msleep(ulong(waitMs));
-            web::PageLoader::loadNow(*load, *worker.pages);
+        const QString title = resource.title;
+        pool.submit([this, load, index, title, waitMs, retry, &pool, &underWay](TransferPool::Worker &worker) -> TransferPool::Completion {
+            // The first try is the load the crawl's thread can cancel; a retry takes a new one.
+            std::shared_ptr<web::PageLoad> attempt = load;
+            QStringList notes;
+            for (int tries = 1;; ++tries) {
+                if (waitMs > 0 && !pool.stopping())
+                    QThread::msleep(ulong(waitMs));
+                web::PageLoader::loadNow(*attempt, *worker.pages);
+                if (!attempt->failed || tries > retry.retries() || pool.stopping() || load->cancelled()
+                    || !net::RetryPolicy::isTransient(pageErrorCode(attempt->bound, attempt->status), attempt->status, false))
+                    break;
+                const int delay = retry.delayMs(tries, attempt->retryAfter, QDateTime::currentDateTimeUtc(),
+                                                QRandomGenerator::global()->generateDouble());
+                notes << logLine(QTime::currentTime(), title, retryText(attempt->error, 0, delay, tries, retry.retries()));
+                QElapsedTimer waited;
+                waited.start();
+                while (!pool.stopping() && !load->cancelled() && waited.elapsed() < delay)
+                    QThread::msleep(ulong(qBound(qint64(1), delay - waited.elapsed(), qint64(10))));
+                attempt = std::make_shared<web::PageLoad>(load->url(), load->bounds());
+            }
             // The body's markup is made here, off the crawl's thread.
-            QString markup = load->document ? load->document->bodyHtmlText() : QString();
-            return [index, markup = std::move(markup), &underWay] {
+            QString markup = attempt->document ? attempt->document->bodyHtmlText() : QString();
+            return [this, index, notes, markup = std::move(markup), &underWay] {
+                for (const QString &note : notes)
+                    m_view.appendNote(note);
                 const auto found = underWay.find(index);
                 if (found != underWay.end()) {
                     found->second.pageDone = true;

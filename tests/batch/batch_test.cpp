@@ -154,26 +154,29 @@ TEST_F(BatchTest, RetriesGetEveryFileOfASiteWithTransientFaultsByteExact)
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.out.contains(QStringLiteral(u"下载成功: 0  下载失败: 4"))) << none.out.toStdString();
 
-    startSite(settings);
-    const QString save = m_dir.path() + QStringLiteral("/vb/");
-    const BatchRun run = runBatch(QStringList(common) << m_root << "--save" << save << "--retries" << "3"
-                                                      << "--retry-delay" << "0.01");
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-    // One line per retry: a resource page and an image that answered 503, a cut package.
-    EXPECT_EQ(run.out.count(QStringLiteral(u"重试 (1/3)\n")), 12) << run.out.toStdString();
-    EXPECT_EQ(run.out.count(QStringLiteral(u"HTTP 503), 0 秒后重试 (1/3)\n")), 8) << run.out.toStdString();
-    EXPECT_FALSE(run.out.contains(QStringLiteral(u"(2/3)")));
-    for (const auto &r : m_model->resources("VB")) {
-        const QString folder = save + q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');
-        EXPECT_TRUE(holdsSiteBytes(folder + q(r.title) + QStringLiteral(".rar"), r.packageSize));
-        EXPECT_TRUE(holdsBytes(folder + q(r.title) + q(r.imagePath).right(4), m_model->imageBytes(r)));
-        // The package's second try asked only for the half the first one did not bring.
-        const std::string rest = " (bytes=" + std::to_string(r.packageSize / 2) + "-)";
-        EXPECT_GE(m_server->requestCount(r.packagePath.substr(0, r.packagePath.find('?')) + rest), 1u) << r.packagePath;
+    // Alike with transfers side by side.
+    for (const QString jobs : {QStringLiteral("1"), QStringLiteral("4")}) {
+        startSite(settings);
+        const QString save = m_dir.path() + QStringLiteral("/vb%1/").arg(jobs);
+        const BatchRun run = runBatch(QStringList(common) << m_root << "--save" << save << "--retries" << "3"
+                                                          << "--retry-delay" << "0.01" << "--jobs" << jobs);
+        EXPECT_EQ(run.exitCode, 0) << jobs.toStdString() << run.out.toStdString();
+        // One line per retry: a resource page and an image that answered 503, a cut package.
+        EXPECT_EQ(run.out.count(QStringLiteral(u"重试 (1/3)\n")), 12) << run.out.toStdString();
+        EXPECT_EQ(run.out.count(QStringLiteral(u"HTTP 503), 0 秒后重试 (1/3)\n")), 8) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral(u"(2/3)")));
+        for (const auto &r : m_model->resources("VB")) {
+            const QString folder = save + q(m_model->subcategories("VB")[size_t(r.subcategory)].title) + QLatin1Char('/');
+            EXPECT_TRUE(holdsSiteBytes(folder + q(r.title) + QStringLiteral(".rar"), r.packageSize));
+            EXPECT_TRUE(holdsBytes(folder + q(r.title) + q(r.imagePath).right(4), m_model->imageBytes(r)));
+            // The package's second try asked only for the half the first one did not bring.
+            const std::string rest = " (bytes=" + std::to_string(r.packageSize / 2) + "-)";
+            EXPECT_GE(m_server->requestCount(r.packagePath.substr(0, r.packagePath.find('?')) + rest), 1u) << r.packagePath;
+        }
+        EXPECT_EQ(m_server->requestCount("/down.asp (bytes="), 4u);
+        EXPECT_EQ(m_server->requestCount("/UploadPic/"), 8u);
+        EXPECT_EQ(filesUnder(save).filter(QStringLiteral(".part")), QStringList());
     }
-    EXPECT_EQ(m_server->requestCount("/down.asp (bytes="), 4u);
-    EXPECT_EQ(m_server->requestCount("/UploadPic/"), 8u);
-    EXPECT_EQ(filesUnder(save).filter(QStringLiteral(".part")), QStringList());
 }
 
 TEST_F(BatchTest, WaitAndLimitRateSlowTheRunDown)
