@@ -241,6 +241,10 @@ TEST_F(FrameTest, ThemeAndInactiveColoursAtKnownPixels)
 // shadow copy, at points the drawing rules fix.
 TEST_F(FrameTest, TitleBarGlyphsAndLooks)
 {
+    const gdi::Colour iconColour = rgb(255, 0, 255);
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(gdi::toQColor(iconColour));
+    host->setIcon(icon);
     form::PropertyBag bag;
     bag.writeProperty(QStringLiteral("ThemeColor"), 0);
     load(bag);
@@ -277,6 +281,14 @@ TEST_F(FrameTest, TitleBarGlyphsAndLooks)
             else
                 EXPECT_NE(got, glyph) << g.what;
         }
+        // The icon at x 9, centred in the bar (half rounds to even): top 10 of a 31-pixel bar,
+        // 18 in style 1's 41-pixel bar.
+        const int iconTop = style == 1 ? 18 : 10;
+        EXPECT_EQ(px(9, iconTop), iconColour);
+        EXPECT_EQ(px(24, iconTop + 15), iconColour);
+        EXPECT_NE(px(8, iconTop), iconColour);
+        EXPECT_NE(px(9, iconTop - 1), iconColour);
+        EXPECT_NE(px(25, iconTop + 16), iconColour);
         // Pressed: one pixel right and down, glyph in the dark colour.
         const CaptionButton &close = frame->captionButton(0);
         mouse(frame, QEvent::MouseButtonPress, buttonCentre(0));
