@@ -22,24 +22,8 @@ using E = SubclassEngine;
 
 namespace {
 
-constexpr int kCursorSizeNS = 7;
-constexpr int kCursorSizeNWSE = 8;
-constexpr int kCursorSizeWE = 9;
 constexpr int kKeyF4 = 115;
 constexpr int kShiftAlt = 4;
-
-const char *const kGripRight = "m_picRight";
-const char *const kGripBottom = "m_picBottom";
-
-Qt::CursorShape cursorFor(int shape)
-{
-    switch (shape) {
-    case kCursorSizeNS: return Qt::SizeVerCursor;
-    case kCursorSizeNWSE: return Qt::SizeFDiagCursor;
-    case kCursorSizeWE: return Qt::SizeHorCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
 
 short vbButton(Qt::MouseButtons b)
 {
@@ -74,6 +58,14 @@ qxForms::qxForms(form::FormHost *host, QWidget *parent)
         m_errorLog.boxFunction()(QLatin1String("Error in ") + type + QLatin1Char('.') + routine,
                                  message + QLatin1Char('.'), false);
     });
+    m_sizer = new FrameSizer(
+        this,
+        [this] {
+            return FrameSizer::FrameState{m_window.isMaximised(), m_BorderStyle == 1, m_state.H, size()};
+        },
+        [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint p, QPoint global) {
+            controlMouseMove(buttons, mods, p.x(), p.y(), global);
+        });
     m_state.font = font();
     SetThemeColor();
 }
@@ -120,7 +112,7 @@ void qxForms::borderChanged(const char *storedName)
 
 void qxForms::ReadProperties(const form::PropertyBag &bag)
 {
-    m_WindowState = bag.readInt(QStringLiteral("WindowState"), 0);
+    m_window.setState(bag.readInt(QStringLiteral("WindowState"), 0));
     m_ColorFrom = bag.readColour(QStringLiteral("ColorFrom"), 0x404080);
     m_ColorTo = bag.readColour(QStringLiteral("ColorTo"), 0xC0E0FF);
     m_ThemeColor = bag.readInt(QStringLiteral("ThemeColor"), 6);
@@ -138,7 +130,7 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
     m_menu.setLanguage(m_language);
     SetThemeColor();
     if (!m_MaxButton)
-        m_WindowState = StateNormal;
+        m_window.setState(StateNormal);
     if (m_host) {
         m_caption = m_host->caption();
         m_host->setWindowState(StateNormal);
@@ -155,10 +147,10 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
     m_canvas.setBackColor(gdi::TranslateColor(m_backColor));
     coverForm();
     if (m_host)
-        m_restore = m_host->bounds();
+        m_window.setRestoreBounds(m_host->bounds());
     m_loaded = true;
     BorderStyleSetup();
-    if (m_WindowState == StateMinimised && m_host)
+    if (m_window.state() == StateMinimised && m_host)
         m_host->setWindowState(StateMinimised);
 
     if (runMode()) {
@@ -186,7 +178,7 @@ void qxForms::ReadProperties(const form::PropertyBag &bag)
 
 void qxForms::InitProperties()
 {
-    m_WindowState = StateNormal;
+    m_window.setState(StateNormal);
     m_ColorFrom = 0x404080;
     m_ColorTo = 0xC0E0FF;
     m_ThemeColor = 0;
@@ -220,7 +212,7 @@ void qxForms::InitProperties()
     TitleBarHeightSetup();
     coverForm();
     if (m_host)
-        m_restore = m_host->bounds();
+        m_window.setRestoreBounds(m_host->bounds());
     m_loaded = true;
     BorderStyleSetup();
     setMouseTracking(true);
@@ -264,7 +256,7 @@ void qxForms::Terminate()
 
 void qxForms::setWindowState(int state)
 {
-    m_WindowState = state;
+    m_window.setState(state);
     changed("WindowState");
     if (runMode() && m_loaded) {
         qxWindowState(true);
@@ -439,10 +431,7 @@ void qxForms::propagateBackground(Colour colour)
         return;
     for (const form::HostedControl &c : m_host->controls()) {
         QWidget *w = c.widget();
-        if (!w || w == this || w == m_picRight || w == m_picBottom)
-            continue;
-        const QString name = c.name();
-        if (name == QLatin1String(kGripRight) || name == QLatin1String(kGripBottom))
+        if (!w || w == this || m_sizer->isGrip(w) || FrameSizer::isGripName(c.name()))
             continue;
         const std::optional<Colour> back = c.backColor();
         if (!back || *back == gdi::SysWindow)
@@ -484,7 +473,7 @@ void qxForms::BorderStyleSetup()
         m_host->setBorderStyle(0);
         m_host->setShowInTaskbar(true);
     }
-    if (m_WindowState == StateMaximised)
+    if (m_window.isMaximised())
         m_menu.entry(SystemMenu::Restore).enabled = m_MaxButton;
     m_menu.entry(SystemMenu::Close).enabled = m_CloseButton;
     m_state.buttons[0].shown = m_CloseButton;
@@ -584,7 +573,7 @@ void qxForms::DrawTitleBar()
     m_state.back = gdi::TranslateColor(m_backColor);
     m_state.shadow = m_TitleBarShadow;
     m_state.font = m_font;
-    m_state.maximised = m_WindowState == StateMaximised;
+    m_state.maximised = m_window.isMaximised();
     if (runMode() && m_host) {
         const QString formCaption = m_host->caption();
         if (!formCaption.isEmpty() && formCaption != m_caption)
@@ -618,7 +607,7 @@ void qxForms::drawButton(int index, TitleBarPainter::ButtonLook look)
 
 void qxForms::updateMaxToolTip()
 {
-    m_state.buttons[1].toolTip = m_WindowState == StateMaximised
+    m_state.buttons[1].toolTip = m_window.isMaximised()
         ? QStringLiteral("向下") + m_menu.listCaption(SystemMenu::Restore).left(2)
         : m_menu.listCaption(SystemMenu::Maximise).left(3);
 }
@@ -640,8 +629,7 @@ void qxForms::resizeHandling()
         propagateBackground(backgroundFor());
     DrawTitleBar();
     emit ReSize();
-    if (m_picRight && m_picBottom)
-        placeGrips();
+    m_sizer->placeGrips();
 }
 
 void qxForms::paintEvent(QPaintEvent *)
@@ -679,8 +667,7 @@ void qxForms::shiftChildren(int offset)
     QRect b = m_host->bounds();
     b.setHeight(b.height() + twipsOffset);
     m_host->setBounds(b);
-    if (m_WindowState == StateMaximised)
-        m_restore.setHeight(m_restore.height() + twipsOffset);
+    m_window.grewBy(twipsOffset);
     coverForm();
 }
 
@@ -724,7 +711,7 @@ void qxForms::coverForm()
 void qxForms::recordRestoreBounds()
 {
     if (m_host)
-        m_restore = m_host->bounds();
+        m_window.setRestoreBounds(m_host->bounds());
 }
 
 // Here the form sees WM_SETCURSOR only while the mouse is over the form itself, not over its
@@ -733,7 +720,7 @@ void qxForms::recordRestoreBounds()
 // records them too.
 void qxForms::recordRestoreBoundsIfNormal()
 {
-    if (m_WindowState == StateNormal && m_host && m_host->windowState() == StateNormal)
+    if (m_window.isNormal() && m_host && m_host->windowState() == StateNormal)
         recordRestoreBounds();
 }
 
@@ -755,10 +742,7 @@ void qxForms::maximiseToWorkArea()
     const QRect work = screen->availableGeometry();
     const form::Twips t = m_host->twips();
     m_host->setBounds(QRect(t.twipsX(work.left()), t.twipsY(work.top()), t.twipsX(work.width()), t.twipsY(work.height())));
-    if (m_picRight)
-        m_picRight->show();
-    if (m_picBottom)
-        m_picBottom->show();
+    m_sizer->showGrips(true);
     coverForm();
     Refresh(false);
 }
@@ -767,41 +751,32 @@ void qxForms::qxWindowState(bool apply)
 {
     if (!m_host)
         return;
-    auto restore = [this] {
-        setMenuForState(false);
-        if (m_host->windowState() == StateMaximised) {
-            m_host->setWindowState(0);
-            QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen();
-            QRect b = m_restore;
-            if (screen) {
-                const form::Twips t = m_host->twips();
-                const QRect s = screen->geometry();
-                const QPoint c(t.twipsX(s.center().x()), t.twipsY(s.center().y()));
-                b.moveCenter(c);
-            }
-            m_host->setBounds(b);
-        } else {
-            m_host->setBounds(m_restore);
-        }
-    };
-    if (m_WindowState == StateMinimised) {
+    switch (m_window.request(apply)) {
+    case FrameWindowState::Step::Minimise:
         m_buttons.allNormal();
         m_host->setWindowState(StateMinimised);
         return;
-    }
-    if (m_WindowState == StateMaximised && !apply) {
-        m_WindowState = StateNormal;
-        restore();
-    } else if ((m_WindowState == StateMaximised && apply) || (m_WindowState == StateNormal && !apply)) {
-        m_WindowState = StateMaximised;
+    case FrameWindowState::Step::Maximise:
         setMenuForState(true);
-        if (m_picRight)
-            m_picRight->hide();
-        if (m_picBottom)
-            m_picBottom->hide();
+        m_sizer->showGrips(false);
         maximiseToWorkArea();
-    } else if (m_WindowState == StateNormal && apply) {
-        restore();
+        break;
+    case FrameWindowState::Step::Restore: {
+        setMenuForState(false);
+        const bool systemMaximised = m_host->windowState() == StateMaximised;
+        if (systemMaximised)
+            m_host->setWindowState(StateNormal);
+        std::optional<QPoint> centre;
+        if (QScreen *screen = form() ? form()->screen() : QGuiApplication::primaryScreen()) {
+            const form::Twips t = m_host->twips();
+            const QPoint c = screen->geometry().center();
+            centre = QPoint(t.twipsX(c.x()), t.twipsY(c.y()));
+        }
+        m_host->setBounds(m_window.restoreTarget(systemMaximised, centre));
+        break;
+    }
+    case FrameWindowState::Step::None:
+        break;
     }
     coverForm();
     placeCaptionButtons();
@@ -972,7 +947,7 @@ void qxForms::zSubclass_Proc(bool bBefore, bool &bHandled, qint32 &, QWidget *ln
         Refresh(true);
         break;
     case E::WM_MOVE:
-        if (m_WindowState == StateMaximised && !m_picRight && m_MaxButton) {
+        if (m_window.isMaximised() && !m_sizer->hasGrips() && m_MaxButton) {
             setMenuForState(true);
             maximiseToWorkArea();
             coverForm();
@@ -1066,9 +1041,7 @@ void qxForms::controlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
         form()->unsetCursor();
     m_lastButton = vbButton(button);
     m_inTitle = y < m_state.H;
-    m_pressGlobal = global;
-    m_pressFormPos = form() ? form()->pos() : QPoint();
-    m_systemMoveTried = m_selfMove = false;
+    m_sizer->pressed(global, form() ? form()->pos() : QPoint());
     drawButtons(m_buttons.press(m_state.hitTest(x, y), button == Qt::LeftButton));
     if (button == Qt::LeftButton && y < m_state.H && x > 2 && x < m_IconSize + 8) {
         const int chosen = popupMenu(mapToGlobal(QPoint(3, m_state.H)));
@@ -1081,8 +1054,8 @@ void qxForms::controlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
 void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global)
 {
     emit MouseMove(vbButton(buttons), vbShift(mods), float(x), float(y));
-    if (!m_picRight)
-        createGrips();
+    if (!m_sizer->hasGrips() && form() && runMode())
+        m_sizer->createGrips(form(), m_dark);
     m_inTitle = y < m_state.H;
     const int hit = m_state.hitTest(x, y);
     if (hit == CaptionMaximise)
@@ -1095,27 +1068,18 @@ void qxForms::controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
     drawButtons(draws);
     if (entered)
         setCursor(buttonCursor());
-    if (m_WindowState == StateMaximised)
+    if (m_window.isMaximised())
         return;
     if (!(buttons & Qt::LeftButton)) {
-        setGripShape(m_picRight, 0);
-        setGripShape(m_picBottom, 0);
+        m_sizer->resetShapes();
         return;
     }
-    if (m_sizingMode != 0) {
+    if (m_sizer->isSizing()) {
         resizeBy(x, y);
     } else {
         const int leftmost = m_state.leftmostButton();
         const int Lx = leftmost >= 0 ? m_state.buttons[leftmost].left : width();
-        if (m_buttons.pressed() == -1 && y < m_state.H && m_moveable && x < Lx && form()) {
-            if (!m_systemMoveTried) {
-                m_systemMoveTried = true;
-                QWindow *handle = form()->windowHandle();
-                m_selfMove = !(handle && handle->startSystemMove());
-            }
-        }
-        if (m_selfMove && form())
-            form()->move(m_pressFormPos + (global - m_pressGlobal));
+        m_sizer->drag(form(), global, m_buttons.pressed() == -1 && y < m_state.H && m_moveable && x < Lx);
     }
     recordRestoreBounds();
 }
@@ -1135,7 +1099,7 @@ void qxForms::controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
             if (!self)
                 return;
         }
-        m_systemMoveTried = m_selfMove = false;
+        m_sizer->released();
         emit Click();
     } else {
         m_buttons.cancelPress();
@@ -1147,111 +1111,15 @@ void qxForms::controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
     }
 }
 
-// ---------------------------------------------------------------- sizing grips
-
-void qxForms::createGrips()
-{
-    QWidget *f = form();
-    if (!f || !runMode())
-        return;
-    auto make = [&](const char *name) {
-        auto *g = new QWidget(f);
-        g->setObjectName(QLatin1String(name));
-        g->setAutoFillBackground(true);
-        QPalette pal = g->palette();
-        pal.setColor(QPalette::Window, gdi::toQColor(m_dark));
-        g->setPalette(pal);
-        g->setMouseTracking(true);
-        g->installEventFilter(this);
-        g->show();
-        g->raise();
-        return g;
-    };
-    m_picRight = make(kGripRight);
-    m_picBottom = make(kGripBottom);
-    placeGrips();
-}
-
-void qxForms::placeGrips()
-{
-    if (!m_picRight || !m_picBottom)
-        return;
-    const int SW = width(), SH = height(), H = m_state.H;
-    m_picRight->setGeometry(SW - 4, H + 9, 3, std::max(0, SH - (H + 10)));
-    m_picBottom->setGeometry(4, SH - 4, std::max(0, SW - 8), 3);
-    m_picRight->raise();
-    m_picBottom->raise();
-}
-
-void qxForms::setGripShape(QWidget *grip, int shape)
-{
-    if (!grip)
-        return;
-    (grip == m_picRight ? m_rightShape : m_bottomShape) = shape;
-    if (shape == 0)
-        grip->unsetCursor();
-    else
-        grip->setCursor(cursorFor(shape));
-}
-
-void qxForms::gripMouseMove(QWidget *grip, QMouseEvent *event)
-{
-    const QPoint p = event->position().toPoint();
-    if (m_WindowState == StateMaximised) {
-        setGripShape(grip, 0);
-    } else if (m_BorderStyle == 1) {
-        if (grip == m_picRight)
-            setGripShape(grip, p.y() > height() - m_state.H - 20 ? kCursorSizeNWSE : kCursorSizeWE);
-        else
-            setGripShape(grip, p.x() > width() - 15 ? kCursorSizeNWSE : kCursorSizeNS);
-    }
-    if (m_sizingMode != 0) {
-        const QPoint c = grip->pos() + p;
-        controlMouseMove(event->buttons(), event->modifiers(), c.x(), c.y(), event->globalPosition().toPoint());
-    }
-}
+// ---------------------------------------------------------------- sizing
 
 void qxForms::resizeBy(int x, int y)
 {
     QWidget *f = form();
     if (!f)
         return;
-    if (x < 130) {
-        x = 130;
-        setGripShape(m_picRight, 0);
-    }
-    if (y < m_state.H + 15) {
-        y = m_state.H + 15;
-        setGripShape(m_picBottom, 0);
-    }
-    int w = f->width(), h = f->height();
-    if (m_sizingMode == kCursorSizeNS || m_sizingMode == kCursorSizeNWSE)
-        h = y + 5;
-    if (m_sizingMode == kCursorSizeWE || m_sizingMode == kCursorSizeNWSE)
-        w = x + 5;
-    f->resize(w, h);
+    m_sizer->sizeForm(f, QPoint(x, y));
     coverForm();
     clearSurface();
     DrawTitleBar();
-}
-
-bool qxForms::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_picRight && watched != m_picBottom)
-        return QWidget::eventFilter(watched, event);
-    auto *grip = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        gripMouseMove(grip, static_cast<QMouseEvent *>(event));
-        return true;
-    case QEvent::MouseButtonPress:
-        if (m_WindowState != StateMaximised)
-            m_sizingMode = grip == m_picRight ? m_rightShape : m_bottomShape;
-        return true;
-    case QEvent::MouseButtonRelease:
-        m_sizingMode = 0;
-        return true;
-    default:
-        return false;
-    }
 }

@@ -7,6 +7,8 @@
 #include "ui/form/storedproperty.h"
 #include "ui/frame/captionbuttonstates.h"
 #include "ui/frame/errorlog.h"
+#include "ui/frame/framesizer.h"
+#include "ui/frame/framewindowstate.h"
 #include "ui/frame/systemmenu.h"
 #include "ui/frame/titlebarpainter.h"
 #include "ui/gdi/canvas.h"
@@ -58,7 +60,10 @@ public:
 
     // The caption buttons by index, and the window states (the WindowState property).
     enum CaptionIndex { CaptionClose = 0, CaptionMaximise = 1, CaptionMinimise = 2 };
-    enum WindowStateId { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
+    using WindowStateId = FrameWindowState::Id;
+    static constexpr WindowStateId StateNormal = FrameWindowState::StateNormal;
+    static constexpr WindowStateId StateMinimised = FrameWindowState::StateMinimised;
+    static constexpr WindowStateId StateMaximised = FrameWindowState::StateMaximised;
     // What a caption button, a menu entry or Alt+F4 asks of the window.
     enum class WindowAction { Close, MaximiseOrRestore, Minimise };
     static constexpr WindowAction captionAction(int index)
@@ -99,7 +104,7 @@ public:
     void setMenuPopup(MenuPopup popup) { m_menuPopup = std::move(popup); }
 
     // Stored properties.
-    int WindowState() const { return m_WindowState; }
+    int WindowState() const { return m_window.state(); }
     void setWindowState(int state);
     using QWidget::setWindowState;
     gdi::Colour ColorFrom() const { return m_ColorFrom; }
@@ -159,12 +164,12 @@ public:
     int pressedIndex() const { return m_buttons.pressed(); }
     QString caption() const { return m_caption; }
     // The form's bounds (twips) while it was last normal.
-    QRect restoreBounds() const { return m_restore; }
+    QRect restoreBounds() const { return m_window.restoreBounds(); }
     bool alwaysOnTop() const;
     const SystemMenu &systemMenu() const { return m_menu; }
     const gdi::Canvas &surface() const { return m_canvas; }
-    QWidget *gripRight() const { return m_picRight; }
-    QWidget *gripBottom() const { return m_picBottom; }
+    QWidget *gripRight() const { return m_sizer->gripRight(); }
+    QWidget *gripBottom() const { return m_sizer->gripBottom(); }
     // The background colour as stored (system colours untranslated).
     gdi::Colour backColor() const { return m_backColor; }
 
@@ -190,7 +195,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *form() const;
@@ -238,10 +242,6 @@ private:
     void controlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global);
     void controlMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global);
     void controlMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y, const QPoint &global);
-    void createGrips();
-    void placeGrips();
-    void setGripShape(QWidget *grip, int shape);
-    void gripMouseMove(QWidget *grip, QMouseEvent *event);
     void resizeBy(int x, int y);
     void keyHandling(int keyCode, int shift);
 
@@ -253,7 +253,6 @@ private:
     QString m_language;
 
     // stored
-    int m_WindowState = 0;
     gdi::Colour m_ColorFrom = 0x404080;
     gdi::Colour m_ColorTo = 0xC0E0FF;
     int m_ThemeColor = 0;
@@ -286,22 +285,14 @@ private:
     std::optional<gdi::Canvas> m_picture; // the base layer
     int m_W = 0;      // width the base layer covers
     TitleBarState m_state;
-    QRect m_restore;
+    FrameWindowState m_window;
 
     // mouse
     CaptionButtonStates m_buttons;
     int m_lastButton = 0;
     bool m_inTitle = false;
     bool m_inside = false;
-    int m_sizingMode = 0;
     bool m_moveSizeMode = false;
-    bool m_systemMoveTried = false;
-    bool m_selfMove = false;
-    QPoint m_pressGlobal;
-    QPoint m_pressFormPos;
-    QPointer<QWidget> m_picRight;
-    QPointer<QWidget> m_picBottom;
-    int m_rightShape = 0;
-    int m_bottomShape = 0;
+    FrameSizer *m_sizer; // a child of the frame
     QPointer<QWidget> m_form;
 };
