@@ -53,7 +53,7 @@ ForMain::ForMain(ModMain &mod, const form::ControlFactory &factory, const QStrin
     const form::FormLayout layout = dialogs::FormBuilder::load(QStringLiteral(":/forms/formain.json"));
     m_controls = dialogs::FormBuilder::build(layout, this, factory, m_host.get());
 
-    m_frame = find<qxForms>(QStringLiteral("qxForms1"));
+    m_frame = find<frame::qxForms>(QStringLiteral("qxForms1"));
     m_comSort = find<controls::JCombo>(QStringLiteral("ComSort"));
     m_savePath = find<controls::xpText>(QStringLiteral("savePath"));
     m_cmbSave = find<button::qxbutton>(QStringLiteral("cmbSave"));

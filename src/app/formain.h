@@ -80,7 +80,7 @@ public:
     // Parts, for the program and for tests.
     crawl::Crawler *crawler() const { return m_crawler.get(); }
     ForWebs *browserWindow() const { return m_forWebs; }
-    qxForms *frame() const { return m_frame; }
+    frame::qxForms *frame() const { return m_frame; }
     controls::JCombo *ComSort() const { return m_comSort; }
     controls::xpText *savePath() const { return m_savePath; }
     button::qxbutton *cmbSave() const { return m_cmbSave; }
@@ -135,7 +135,7 @@ private:
     QPointer<ForWebs> m_forWebs;
     FolderPicker m_folderPicker;
 
-    QPointer<qxForms> m_frame;
+    QPointer<frame::qxForms> m_frame;
     QPointer<controls::JCombo> m_comSort;
     QPointer<controls::xpText> m_savePath;
     QPointer<button::qxbutton> m_cmbSave;

@@ -19,7 +19,7 @@ ForWebs::ForWebs(const form::ControlFactory &factory, QWidget *owner)
     const form::FormLayout layout = dialogs::FormBuilder::load(QStringLiteral(":/forms/forwebs.json"));
     m_controls = dialogs::FormBuilder::build(layout, this, factory, m_host.get());
     // The frame's own load, now that the view it contains exists.
-    if (auto *frame = qobject_cast<qxForms *>(m_controls.value(QStringLiteral("qxForms1"))))
+    if (auto *frame = qobject_cast<frame::qxForms *>(m_controls.value(QStringLiteral("qxForms1"))))
         if (const form::ControlLayout *c = layout.control(QStringLiteral("qxForms1")))
             frame->ReadProperties(c->properties);
     m_view = qobject_cast<PageView *>(m_controls.value(QStringLiteral("WebBrowser1")));

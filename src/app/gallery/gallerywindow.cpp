@@ -60,7 +60,7 @@ GalleryWindow::GalleryWindow()
     setObjectName(QStringLiteral("ForGallery"));
     setWindowTitle(QStringLiteral("Tarvo 控件一览"));
     setGeometry(40, 40, kWidth, kHeight);
-    m_frame = new qxForms(m_host.get(), this);
+    m_frame = new frame::qxForms(m_host.get(), this);
     m_frame->setObjectName(QStringLiteral("qxForms1"));
     placeFrameControls();
     placeButtons();

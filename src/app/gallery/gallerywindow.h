@@ -7,7 +7,9 @@
 
 #include <memory>
 
+namespace frame {
 class qxForms;
+}
 
 namespace button {
 class qxbutton;
@@ -38,7 +40,7 @@ public:
     GalleryWindow();
     ~GalleryWindow() override;
 
-    qxForms *frame() const { return m_frame; }
+    frame::qxForms *frame() const { return m_frame; }
     // The title-bar style switch, one option button per style.
     const QList<controls::OptionButton *> &titleStyleOptions() const { return m_titleStyles; }
     controls::VemiXPSpin *themeSpin() const { return m_theme; }
@@ -70,7 +72,7 @@ private:
     T *add(const QString &name, const QRect &geometry);
 
     std::unique_ptr<Host> m_host;
-    qxForms *m_frame = nullptr;
+    frame::qxForms *m_frame = nullptr;
     QList<controls::OptionButton *> m_titleStyles;
     controls::VemiXPSpin *m_theme = nullptr;
     QList<button::qxbutton *> m_buttons;

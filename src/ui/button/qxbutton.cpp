@@ -52,6 +52,8 @@ Qt::CursorShape cursorShapeOf(int pointer)
 
 namespace button {
 
+using subclass::SubclassEngine;
+
 qxbutton::qxbutton(form::FormHost *host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)

@@ -35,7 +35,7 @@ namespace button {
 // rules give; a handler may change the button. X and Y of the mouse events are in twips of the
 // host (pixels without a host). Property writes never fail: out-of-range values are stored as
 // they are and drawn as well as they can be.
-class qxbutton : public QWidget, public SubclassOwner, private button::ButtonActionSink
+class qxbutton : public QWidget, public subclass::SubclassOwner, private button::ButtonActionSink
 {
     Q_OBJECT
     // The stored settings of plain types, also reachable by name (the frame recolours every
@@ -191,7 +191,7 @@ private:
     form::FormHost *m_host;
     gdi::Canvas m_canvas;
     gdi::Region m_shapeRegion;
-    SubclassEngine m_engine;
+    subclass::SubclassEngine m_engine;
     button::ButtonInputs m_in;
     button::ButtonStateMachine m_machine;
 

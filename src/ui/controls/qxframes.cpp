@@ -569,7 +569,7 @@ void qxFrames::Redraw()
 
 gdi::Rect qxFrames::drawFigure(const WorkingColours &c, int W, int Ht, int *iconY)
 {
-    TitleBarPainter paint(m_canvas);
+    frame::TitleBarPainter paint(m_canvas);
     const int SW = width(), SH = height();
     const int TBH = m_textBoxHeight;
     const int gradient = m_gradientHeaderStyle;
@@ -722,7 +722,7 @@ void qxFrames::drawCaption(const WorkingColours &c, gdi::Rect r)
     if (r.width() <= 0)
         return;
     const QFont font = captionFont();
-    const QString text = TitleBarPainter::TrimWord(m_caption, r.width(), font);
+    const QString text = frame::TitleBarPainter::TrimWord(m_caption, r.width(), font);
     m_captionRect = r;
     m_drawnCaption = text;
     if (text.isEmpty())

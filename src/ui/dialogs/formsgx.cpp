@@ -23,7 +23,7 @@ ForMsgx::ForMsgx(const form::ControlFactory &factory, QWidget *mainWindow)
     setObjectName(QStringLiteral("ForMsgx"));
     const form::FormLayout layout = FormBuilder::load(QStringLiteral(":/forms/formsgx.json"));
     m_controls = FormBuilder::build(layout, this, factory, m_host.get());
-    m_frame = qobject_cast<qxForms *>(m_controls.value(QStringLiteral("qxForms1")));
+    m_frame = qobject_cast<frame::qxForms *>(m_controls.value(QStringLiteral("qxForms1")));
     m_lbText = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("lbText")));
     for (int i = 0; i < 3; ++i) {
         m_buttons[i] = qobject_cast<button::qxbutton *>(m_controls.value(QStringLiteral("cmdButton(%1)").arg(i)));

@@ -55,7 +55,7 @@ public:
     // The parts, for the program and for tests.
     QLabel *lbText() const { return m_lbText; }
     button::qxbutton *cmdButton(int index) const;
-    qxForms *frame() const { return m_frame; }
+    frame::qxForms *frame() const { return m_frame; }
     // The result code of the last button press.
     qint32 lastResult() const { return m_result; }
 
@@ -71,7 +71,7 @@ private:
 
     std::unique_ptr<form::WidgetFormHost> m_host;
     QMap<QString, QWidget *> m_controls;
-    QPointer<qxForms> m_frame;
+    QPointer<frame::qxForms> m_frame;
     QPointer<QLabel> m_lbText;
     std::array<QPointer<button::qxbutton>, 3> m_buttons;
     qint32 m_result = None;

@@ -88,7 +88,7 @@ void registerWindowControls(form::ControlFactory &factory)
     controls::xpText::registerType(factory);
     factory.registerType(QStringLiteral("qxForms"),
                          [](const form::ControlLayout &, QWidget *parent, form::FormHost *host) {
-        return new qxForms(host, parent);
+        return new frame::qxForms(host, parent);
     });
 }
 

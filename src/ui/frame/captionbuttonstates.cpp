@@ -1,5 +1,7 @@
 #include "ui/frame/captionbuttonstates.h"
 
+namespace frame {
+
 using Look = TitleBarPainter::ButtonLook;
 
 CaptionButtonStates::Draws CaptionButtonStates::press(int hit, bool leftButton)
@@ -71,3 +73,5 @@ bool CaptionButtonStates::allNormal()
     m_hot = m_drawnHot = -1;
     return wasHot;
 }
+
+} // namespace frame

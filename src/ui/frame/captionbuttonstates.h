@@ -4,6 +4,8 @@
 
 #include <QVector>
 
+namespace frame {
+
 // The hover and press state of the title bar's caption buttons, apart from their drawing: which
 // button is under the pointer (hot), which one is drawn hot, and which one took the left button
 // (pressed). Each input answers with the drawings it needs, in order; a pressed button shows
@@ -44,3 +46,5 @@ private:
     int m_drawnHot = -1;
     int m_pressed = -1;
 };
+
+} // namespace frame

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 
+namespace frame {
+
 namespace {
 
 // A quote inside a field would end it early and shift every later field of the record.
@@ -101,3 +103,5 @@ void ErrorLog::log(int number, const QString &description, const QString &module
         return;
     file.write((record(QDateTime::currentDateTime(), number, description, module, function) + QLatin1Char('\n')).toUtf8());
 }
+
+} // namespace frame

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace frame {
+
 // The skinned frame's error log: a failure is shown to the user in a message box (stop icon)
 // and appended as one record to "ErrorLog.txt".
 //
@@ -45,3 +47,5 @@ private:
     BoxFunction m_box;
     QString m_folder;
 };
+
+} // namespace frame

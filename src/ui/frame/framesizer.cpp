@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace frame {
+
 namespace {
 
 const char *const kGripRight = "m_picRight";
@@ -181,3 +183,5 @@ bool FrameSizer::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 }
+
+} // namespace frame

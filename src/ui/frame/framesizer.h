@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace frame {
+
 // The frame's sizing grips and its move by the title bar. The grips are two thin strips of the
 // form along its right and bottom edges, created at the frame's first mouse move while running;
 // pressing one starts sizing, and the pointer's moves over it reach the frame as its own moves,
@@ -87,3 +89,5 @@ private:
     QPoint m_pressGlobal;
     QPoint m_pressFormPos;
 };
+
+} // namespace frame

@@ -1,5 +1,7 @@
 #include "ui/frame/framewindowstate.h"
 
+namespace frame {
+
 void FrameWindowState::grewBy(int twips)
 {
     if (isMaximised())
@@ -33,3 +35,5 @@ QRect FrameWindowState::restoreTarget(bool leavingSystemMaximised, std::optional
         b.moveCenter(*screenCentre);
     return b;
 }
+
+} // namespace frame

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace frame {
+
 // The frame's window state (the stored WindowState: normal, minimised, maximised) and the form's
 // bounds in twips while it was last normal, which a restore returns to. It decides what a
 // request to apply or toggle the state does; the frame carries the step out on the form.
@@ -36,3 +38,5 @@ private:
     int m_state = StateNormal;
     QRect m_restore;
 };
+
+} // namespace frame

@@ -16,9 +16,10 @@
 #include <QShortcut>
 #include <QWindow>
 
+namespace frame {
 
 using gdi::Colour;
-using E = SubclassEngine;
+using E = subclass::SubclassEngine;
 
 namespace {
 
@@ -1123,3 +1124,5 @@ void qxForms::resizeBy(int x, int y)
     clearSurface();
     DrawTitleBar();
 }
+
+} // namespace frame

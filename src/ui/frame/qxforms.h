@@ -22,6 +22,8 @@
 
 #include <functional>
 
+namespace frame {
+
 // The skinned window frame: replaces the window system's frame of the form it sits on with its
 // own title bar (icon, caption, Close / Maximise / Minimise buttons), a thin frame, a system menu
 // and theme colours, moves and sizes the window, and hosts the form's other controls.
@@ -36,7 +38,7 @@
 //
 // Events are signals, emitted synchronously. Failures of the frame's own operations go to its
 // error log (message box + "ErrorLog.txt"); nothing throws. Single GUI thread.
-class qxForms : public QWidget, public SubclassOwner
+class qxForms : public QWidget, public subclass::SubclassOwner
 {
     Q_OBJECT
     Q_PROPERTY(int WindowState READ WindowState WRITE setWindowState)
@@ -246,7 +248,7 @@ private:
     void keyHandling(int keyCode, int shift);
 
     form::FormHost *m_host;
-    SubclassEngine m_sc;
+    subclass::SubclassEngine m_sc;
     ErrorLog m_errorLog;
     SystemMenu m_menu;
     MenuPopup m_menuPopup;
@@ -296,3 +298,5 @@ private:
     FrameSizer *m_sizer; // a child of the frame
     QPointer<QWidget> m_form;
 };
+
+} // namespace frame

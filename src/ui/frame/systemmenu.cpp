@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace frame {
+
 SystemMenu::SystemMenu()
 {
     for (int i = 0; i < FixedEntries; ++i)
@@ -128,3 +130,5 @@ int SystemMenu::popup(QWidget *parent, const QPoint &globalPos, int defaultIndex
     QAction *chosen = menu.exec(globalPos);
     return chosen ? chosen->data().toInt() : -1;
 }
+
+} // namespace frame

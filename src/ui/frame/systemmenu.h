@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace frame {
+
 // One entry of the skinned frame's system menu. A caption "-" is a separator.
 struct MenuEntry
 {
@@ -63,3 +65,5 @@ private:
     QList<MenuEntry> m_entries;
     QStringList m_captions;
 };
+
+} // namespace frame

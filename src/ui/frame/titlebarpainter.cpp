@@ -2,6 +2,8 @@
 
 #include "ui/gdi/rounding.h"
 
+namespace frame {
+
 using gdi::blend;
 using gdi::Colour;
 using gdi::roundHalfEven;
@@ -327,3 +329,5 @@ int TitleBarPainter::captionHeight(const QFont &font, int iconSize)
     const int c = roundHalfEven(gdi::Canvas::textHeight(font) + 10.0);
     return c < iconSize + 15 ? iconSize + 15 : c;
 }
+
+} // namespace frame

@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace frame {
+
 // The six title-bar figures (the frame's Style).
 enum TitleBarStyle : int {
     CylinderBar = 0,   // one cylinder gradient
@@ -101,3 +103,5 @@ public:
 private:
     gdi::Canvas &m_c;
 };
+
+} // namespace frame

@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+namespace subclass {
+
 namespace {
 
 using E = SubclassEngine;
@@ -331,3 +333,5 @@ bool SubclassChain::eventFilter(QObject *watched, QEvent *event)
     }
     return true;
 }
+
+} // namespace subclass

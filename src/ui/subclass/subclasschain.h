@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+namespace subclass {
+
 // One message on its way through a widget's hooks. `event` is the Qt event it came from (null for
 // a sent message); it reaches the widget at the bottom of the chain, at most once.
 struct SubclassMessage {
@@ -65,3 +67,5 @@ private:
     std::shared_ptr<Block> m_top;
     static QEvent *s_current;
 };
+
+} // namespace subclass

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+namespace subclass {
+
 
 SubclassEngine::SubclassEngine(SubclassOwner *owner, const QString &typeName)
     : m_owner(owner), m_typeName(typeName), m_reporter(&SubclassEngine::defaultReport)
@@ -227,3 +229,5 @@ QEvent *SubclassEngine::currentEvent()
 {
     return SubclassChain::current();
 }
+
+} // namespace subclass

@@ -11,6 +11,8 @@
 
 class QEvent;
 
+namespace subclass {
+
 // The receiving side of a subclassed window: the control that owns a SubclassEngine implements
 // this (ordinal 1 is the only callback there is).
 //
@@ -175,3 +177,5 @@ private:
     bool m_started = false; // the window map exists
     QList<Entry> m_map;
 };
+
+} // namespace subclass

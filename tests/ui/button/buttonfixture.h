@@ -108,7 +108,7 @@ protected:
     }
     void activateParent(bool active)
     {
-        SubclassEngine::sendMessage(form.get(), SubclassEngine::WM_ACTIVATE, active ? 1 : 0);
+        subclass::SubclassEngine::sendMessage(form.get(), subclass::SubclassEngine::WM_ACTIVATE, active ? 1 : 0);
     }
     gdi::Colour px(int x, int y) const { return button->surface().pixel(x, y); }
 

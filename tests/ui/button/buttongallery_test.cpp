@@ -17,6 +17,7 @@
 #include <memory>
 
 using button::qxbutton;
+using subclass::SubclassEngine;
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 using button::ButtonState;
 using gdi::rgb;
+using subclass::SubclassEngine;
 
 namespace {
 

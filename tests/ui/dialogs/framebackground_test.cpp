@@ -15,6 +15,7 @@
 
 using controls::JCombo;
 using controls::xpText;
+using frame::qxForms;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+using frame::qxForms;
+
 namespace {
 
 // A control's table of stored properties says what a newly placed control stores: exactly the

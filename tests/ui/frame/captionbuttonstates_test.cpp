@@ -4,6 +4,9 @@
 
 #include <string>
 
+using frame::CaptionButtonStates;
+using frame::TitleBarPainter;
+
 namespace {
 
 using Look = TitleBarPainter::ButtonLook;

@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+using frame::CaptionButton;
+using frame::qxForms;
+
 namespace {
 
 // The sample framed window of forms/framedemo.json, rendered in every title-bar style, active and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using frame::FrameSizer;
+
 namespace {
 
 // The form's size for a grip drag: each mode moves only its own edges, 5 pixels beyond the

@@ -4,7 +4,7 @@
 
 namespace {
 
-using S = FrameWindowState;
+using S = frame::FrameWindowState;
 
 // Applying puts the state in force; a toggle swaps normal and maximised; a minimised window
 // stays minimised either way, and an unknown state asks nothing.

@@ -17,6 +17,10 @@
 #include <memory>
 
 using gdi::rgb;
+using frame::CaptionButton;
+using frame::qxForms;
+using frame::SystemMenu;
+using frame::TitleBarPainter;
 
 namespace {
 

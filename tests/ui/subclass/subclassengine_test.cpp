@@ -12,6 +12,8 @@
 
 namespace {
 
+using subclass::SubclassOwner;
+using subclass::SubclassEngine;
 using E = SubclassEngine;
 
 struct Report {
