@@ -115,30 +115,58 @@ void qxbutton::InitProperties()
     resizeHandling();
 }
 
+const form::StoredProperties &qxbutton::storedProperties()
+{
+    auto colour = [](gdi::Colour c) { return QVariant::fromValue<qint64>(c); };
+    static const form::StoredProperties table = {
+        {"ButtonStyle", 1, 0},
+        {"ShowFocusRect", false, true},
+        {"Enabled", true, true},
+        {"Font", QVariant(), QVariant()},
+        {"BackColor", QVariant(), QVariant()},
+        {"Caption", QVariant(), QVariant()},
+        {"ForeColor", QVariant(), QVariant()},
+        {"CheckBoxMode", false, false},
+        {"Value", false, false},
+        {"MousePointer", 0, 0},
+        {"HandPointer", false, false},
+        {"MouseIcon", QImage(), QImage()},
+        {"Picture", QImage(), QImage()},
+        {"PictureHover", QImage(), QImage()},
+        {"PictureAlign", 1, 1},
+        {"pictureSize", 0, 0, "PictureSize"},
+        {"UseMaskCOlor", false, false, "UseMaskColor"},
+        {"MaskColor", colour(0xE0E0E0), colour(0xE0E0E0)},
+        {"CaptionAlign", 1, 1},
+    };
+    return table;
+}
+
 void qxbutton::ReadProperties(const form::PropertyBag &bag)
 {
     const QFont ambient = form::ambientFontOf(m_host, *this);
-    m_ButtonStyle = bag.readInt(QStringLiteral("ButtonStyle"), 1);
-    m_ShowFocusRect = bag.readBool(QStringLiteral("ShowFocusRect"), false);
+    auto absent = [](const char *name) { return form::storedDefault(storedProperties(), name); };
+    m_ButtonStyle = bag.readInt(QStringLiteral("ButtonStyle"), absent("ButtonStyle").toInt());
+    m_ShowFocusRect = bag.readBool(QStringLiteral("ShowFocusRect"), absent("ShowFocusRect").toBool());
     disconnect(m_fontConnection);
     m_Font = form::StdFont::create(bag.readFont(QStringLiteral("Font"), ambient));
     watchFont();
     m_surfaceFont = m_Font->toQFont();
     m_BackColor = bag.readColour(QStringLiteral("BackColor"), faceColour());
-    m_in.enabled = bag.readBool(QStringLiteral("Enabled"), true);
+    m_in.enabled = bag.readBool(QStringLiteral("Enabled"), absent("Enabled").toBool());
     m_Caption = bag.readString(QStringLiteral("Caption"), QStringLiteral("qxbutton"));
-    m_in.value = bag.readBool(QStringLiteral("Value"), false);
-    m_MousePointer = short(bag.readInt(QStringLiteral("MousePointer"), 0));
-    m_in.handPointer = bag.readBool(QStringLiteral("HandPointer"), false);
+    m_in.value = bag.readBool(QStringLiteral("Value"), absent("Value").toBool());
+    m_MousePointer = short(bag.readInt(QStringLiteral("MousePointer"), absent("MousePointer").toInt()));
+    m_in.handPointer = bag.readBool(QStringLiteral("HandPointer"), absent("HandPointer").toBool());
     m_MouseIcon = bag.readPicture(QStringLiteral("MouseIcon"));
     m_Picture = bag.readPicture(QStringLiteral("Picture"));
     m_PictureHover = bag.readPicture(QStringLiteral("PictureHover"));
-    m_PictureSize = bag.readInt(QStringLiteral("PictureSize"), 0);
-    m_MaskColor = bag.readColour(QStringLiteral("MaskColor"), 0xE0E0E0);
-    m_UseMaskColor = bag.readBool(QStringLiteral("UseMaskCOlor"), false);
-    m_in.checkBoxMode = bag.readBool(QStringLiteral("CheckBoxMode"), false);
-    m_PictureAlign = bag.readInt(QStringLiteral("PictureAlign"), 1);
-    m_CaptionAlign = bag.readInt(QStringLiteral("CaptionAlign"), 1);
+    m_PictureSize = bag.readInt(QStringLiteral("PictureSize"), absent("pictureSize").toInt());
+    m_MaskColor = bag.readColour(QStringLiteral("MaskColor"), gdi::Colour(absent("MaskColor").toLongLong()));
+    m_UseMaskColor = bag.readBool(QStringLiteral("UseMaskCOlor"), absent("UseMaskCOlor").toBool());
+    m_in.checkBoxMode = bag.readBool(QStringLiteral("CheckBoxMode"), absent("CheckBoxMode").toBool());
+    m_PictureAlign = bag.readInt(QStringLiteral("PictureAlign"), absent("PictureAlign").toInt());
+    m_CaptionAlign = bag.readInt(QStringLiteral("CaptionAlign"), absent("CaptionAlign").toInt());
     m_ForeColor = bag.readColour(QStringLiteral("ForeColor"), textColour());
 
     QWidget::setEnabled(m_in.enabled);
@@ -165,26 +193,17 @@ void qxbutton::ReadProperties(const form::PropertyBag &bag)
 
 void qxbutton::WriteProperties(form::PropertyBag &bag) const
 {
-    const QFont ambient = form::ambientFontOf(m_host, *this);
-    bag.writeProperty(QStringLiteral("ButtonStyle"), m_ButtonStyle, 1);
-    bag.writeProperty(QStringLiteral("ShowFocusRect"), m_ShowFocusRect, false);
-    bag.writeProperty(QStringLiteral("Enabled"), m_in.enabled, true);
-    bag.writeProperty(QStringLiteral("Font"), m_Font ? m_Font->toQFont() : m_surfaceFont, ambient);
-    bag.writeColour(QStringLiteral("BackColor"), m_BackColor, faceColour());
-    bag.writeProperty(QStringLiteral("Caption"), m_Caption, QStringLiteral("qxbutton1"));
-    bag.writeColour(QStringLiteral("ForeColor"), m_ForeColor, textColour());
-    bag.writeProperty(QStringLiteral("CheckBoxMode"), m_in.checkBoxMode, false);
-    bag.writeProperty(QStringLiteral("Value"), m_in.value, false);
-    bag.writeProperty(QStringLiteral("MousePointer"), int(m_MousePointer), 0);
-    bag.writeProperty(QStringLiteral("HandPointer"), m_in.handPointer, false);
-    bag.writeProperty(QStringLiteral("MouseIcon"), m_MouseIcon, QImage());
-    bag.writeProperty(QStringLiteral("Picture"), m_Picture, QImage());
-    bag.writeProperty(QStringLiteral("PictureHover"), m_PictureHover, QImage());
-    bag.writeProperty(QStringLiteral("PictureAlign"), m_PictureAlign, 1);
-    bag.writeProperty(QStringLiteral("pictureSize"), m_PictureSize, 0);
-    bag.writeProperty(QStringLiteral("UseMaskCOlor"), m_UseMaskColor, false);
-    bag.writeColour(QStringLiteral("MaskColor"), m_MaskColor, 0xE0E0E0);
-    bag.writeProperty(QStringLiteral("CaptionAlign"), m_CaptionAlign, 1);
+    form::writeStoredProperties(*this, storedProperties(), bag, [&](const char *name) {
+        const QLatin1String n(name);
+        if (n == QLatin1String("Font"))
+            bag.writeProperty(n, m_Font ? m_Font->toQFont() : m_surfaceFont, form::ambientFontOf(m_host, *this));
+        else if (n == QLatin1String("BackColor"))
+            bag.writeColour(n, m_BackColor, faceColour());
+        else if (n == QLatin1String("Caption"))
+            bag.writeProperty(n, m_Caption, QStringLiteral("qxbutton1"));
+        else if (n == QLatin1String("ForeColor"))
+            bag.writeColour(n, m_ForeColor, textColour());
+    });
 }
 
 void qxbutton::Terminate()

@@ -5,6 +5,7 @@
 #include "ui/form/formhost.h"
 #include "ui/form/propertybag.h"
 #include "ui/form/stdfont.h"
+#include "ui/form/storedproperty.h"
 #include "ui/gdi/canvas.h"
 #include "ui/gdi/region.h"
 #include "ui/subclass/subclassengine.h"
@@ -48,6 +49,10 @@ class qxbutton : public QWidget, public subclass::SubclassOwner, private button:
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(bool Value READ Value WRITE setValue)
     Q_PROPERTY(bool HandPointer READ HandPointer WRITE setHandPointer)
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+    Q_PROPERTY(QImage MouseIcon READ MouseIcon WRITE setMouseIcon)
+    Q_PROPERTY(QImage Picture READ Picture WRITE setPicture)
+    Q_PROPERTY(QImage PictureHover READ PictureHover WRITE setPictureHover)
     Q_PROPERTY(int PictureSize READ PictureSize WRITE setPictureSize)
     Q_PROPERTY(quint32 MaskColor READ MaskColor WRITE setMaskColor)
     Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
@@ -55,6 +60,11 @@ class qxbutton : public QWidget, public subclass::SubclassOwner, private button:
     Q_PROPERTY(int PictureAlign READ PictureAlign WRITE setPictureAlign)
     Q_PROPERTY(int CaptionAlign READ CaptionAlign WRITE setCaptionAlign)
 public:
+    // {name, read when absent, newly placed} in the stored order; the font, colours and caption
+    // come from the form, the style and the control's name. The button reads style 1 and no
+    // focus rectangle when absent, but a newly placed one starts with style 0 and the rectangle.
+    static const form::StoredProperties &storedProperties();
+
     explicit qxbutton(form::FormHost *host, QWidget *parent = nullptr);
     ~qxbutton() override;
 

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class QObject;
@@ -19,13 +20,19 @@ struct StoredProperty
     const char *name;
     QVariant absent;
     QVariant placed;
+    // The Qt property holding the value, when it is not named as stored.
+    const char *property = nullptr;
 };
 
 using StoredProperties = std::vector<StoredProperty>;
 
 // Writes the table's entries in order from the control's Qt properties of the same names,
 // leaving out values equal to their read defaults. Entries without a read default (taken from
-// elsewhere) are the caller's to write.
-void writeStoredProperties(const QObject &control, const StoredProperties &table, PropertyBag &bag);
+// elsewhere) are the caller's to write: writeOwn, when given, is called for them in their place.
+// The value the table reads for an absent entry (invalid for a name it does not hold).
+QVariant storedDefault(const StoredProperties &table, const char *name);
+
+void writeStoredProperties(const QObject &control, const StoredProperties &table, PropertyBag &bag,
+                           const std::function<void(const char *name)> &writeOwn = {});
 
 } // namespace form

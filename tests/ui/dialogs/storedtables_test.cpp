@@ -1,3 +1,4 @@
+#include "ui/button/qxbutton.h"
 #include "ui/controls/qxframes.h"
 #include "ui/controls/vemixpspin.h"
 #include "ui/controls/xpcheckbox.h"
@@ -27,6 +28,7 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
         const char *type;
         const form::StoredProperties &table;
         std::function<QStringList()> written;
+        QStringList ownDiffering = {}; // values taken from elsewhere that a new control changes
     };
     auto written = [](auto &control) {
         form::PropertyBag bag;
@@ -40,6 +42,11 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
              frame.InitProperties();
              return written(frame);
          }},
+        {"qxbutton", button::qxbutton::storedProperties(), [&] {
+             button::qxbutton b(&host, &form);
+             b.InitProperties();
+             return written(b);
+         }, {"Font"}}, // a new button draws in Tahoma, not the form's font
         {"qxFrames", controls::qxFrames::storedProperties(), [&] {
              controls::qxFrames frame(&host, &form);
              frame.InitProperties();
@@ -61,7 +68,10 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
         for (const form::StoredProperty &p : c.table)
             if (p.absent.isValid() && p.placed.isValid() && !form::PropertyBag::sameValue(p.absent, p.placed))
                 differing << QString::fromLatin1(p.name);
-        EXPECT_EQ(c.written(), differing) << c.type;
+        QStringList written = c.written();
+        for (const QString &own : c.ownDiffering)
+            EXPECT_TRUE(written.removeOne(own)) << c.type << " " << own.toStdString();
+        EXPECT_EQ(written, differing) << c.type;
     }
 }
 
