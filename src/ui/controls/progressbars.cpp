@@ -501,65 +501,81 @@ void ProgressBars::InitProperties()
     Redraw();
 }
 
+const form::StoredProperties &ProgressBars::storedProperties()
+{
+    auto colour = [](Colour c) { return QVariant::fromValue<qint64>(c); };
+    static const form::StoredProperties table = {
+        {"Orientations", 1, 1},
+        {"Max", 100, 100},
+        {"Min", 0, 0},
+        {"Value", 50, 50},
+        {"RoundedValue", 5, 5},
+        {"Enabled", true, true},
+        {"Theme", 1, 1},
+        {"TextStyle", 1, 3},
+        {"TextFont", QVariant(), QVariant()},
+        {"TextForeColor", colour(0), colour(gdi::Black)},
+        {"TextAlignment", 5, 5},
+        {"Text", QVariant(), QVariant()},
+        {"TextEffectColor", colour(kStoredEffectColour), colour(gdi::White)},
+        {"TextEffect", 1, 5},
+        {"PBSCustomeColor2", colour(0), colour(0)},
+        {"PBSCustomeColor1", colour(0), colour(0)},
+    };
+    return table;
+}
+
 void ProgressBars::ReadProperties(const form::PropertyBag &bag)
 {
+    auto absent = [](const char *name) { return form::storedDefault(storedProperties(), name); };
+    auto colourOf = [](const QVariant &v) { return Colour(v.toLongLong()); };
     const QFont ambient = ambientFont();
     // Each value goes through its own write, in this order (so Max is in place before Min and
     // Value are clamped); an unreadable value leaves its property as it was.
     bool ok = false;
-    int i = bag.readInt(kMax, 100, &ok);
+    int i = bag.readInt(kMax, absent("Max").toInt(), &ok);
     if (ok)
         setMax(i);
-    if (i = bag.readInt(kMin, 0, &ok); ok)
+    if (i = bag.readInt(kMin, absent("Min").toInt(), &ok); ok)
         setMin(i);
-    if (i = bag.readInt(kValue, 50, &ok); ok)
+    if (i = bag.readInt(kValue, absent("Value").toInt(), &ok); ok)
         setValue(i);
-    if (i = bag.readInt(kRoundedValue, 5, &ok); ok)
+    if (i = bag.readInt(kRoundedValue, absent("RoundedValue").toInt(), &ok); ok)
         setRoundedValue(i);
-    if (const bool b = bag.readBool(kEnabled, true, &ok); ok)
+    if (const bool b = bag.readBool(kEnabled, absent("Enabled").toBool(), &ok); ok)
         setEnabled(b);
-    if (i = bag.readInt(kTheme, 1, &ok); ok)
+    if (i = bag.readInt(kTheme, absent("Theme").toInt(), &ok); ok)
         setTheme(i);
-    if (i = bag.readInt(kTextStyle, 1, &ok); ok)
+    if (i = bag.readInt(kTextStyle, absent("TextStyle").toInt(), &ok); ok)
         setTextStyle(i);
-    if (i = bag.readInt(kOrientations, 1, &ok); ok)
+    if (i = bag.readInt(kOrientations, absent("Orientations").toInt(), &ok); ok)
         setOrientations(i);
     if (const QString s = bag.readString(kText, objectName(), &ok); ok)
         setText(s);
-    if (const Colour c = bag.readColour(kTextEffectColor, kStoredEffectColour, &ok); ok)
+    if (const Colour c = bag.readColour(kTextEffectColor, colourOf(absent("TextEffectColor")), &ok); ok)
         setTextEffectColor(c);
-    if (i = bag.readInt(kTextEffect, 1, &ok); ok)
+    if (i = bag.readInt(kTextEffect, absent("TextEffect").toInt(), &ok); ok)
         setTextEffect(i);
-    if (i = bag.readInt(kTextAlignment, 5, &ok); ok)
+    if (i = bag.readInt(kTextAlignment, absent("TextAlignment").toInt(), &ok); ok)
         setTextAlignment(i);
     if (const QFont f = bag.readFont(kTextFont, ambient, &ok); ok)
         setTextFont(form::StdFont::create(f));
-    if (const Colour c = bag.readColour(kTextForeColor, 0, &ok); ok)
+    if (const Colour c = bag.readColour(kTextForeColor, colourOf(absent("TextForeColor")), &ok); ok)
         setTextForeColor(c);
-    if (const Colour c = bag.readColour(kCustom2, 0, &ok); ok)
+    if (const Colour c = bag.readColour(kCustom2, colourOf(absent("PBSCustomeColor2")), &ok); ok)
         setPBSCustomeColor2(c);
-    if (const Colour c = bag.readColour(kCustom1, 0, &ok); ok)
+    if (const Colour c = bag.readColour(kCustom1, colourOf(absent("PBSCustomeColor1")), &ok); ok)
         setPBSCustomeColor1(c);
 }
 
 void ProgressBars::WriteProperties(form::PropertyBag &bag) const
 {
-    bag.writeProperty(kOrientations, m_orientations, 1);
-    bag.writeProperty(kMax, m_max, 100);
-    bag.writeProperty(kMin, m_min, 0);
-    bag.writeProperty(kValue, m_value, 50);
-    bag.writeProperty(kRoundedValue, m_roundedValue, 5);
-    bag.writeProperty(kEnabled, m_enabled, true);
-    bag.writeProperty(kTheme, m_theme, 1);
-    bag.writeProperty(kTextStyle, m_textStyle, 1);
-    bag.writeProperty(kTextFont, m_textFont->toQFont(), ambientFont());
-    bag.writeColour(kTextForeColor, m_textForeColor, 0);
-    bag.writeProperty(kTextAlignment, m_textAlignment, 5);
-    bag.writeProperty(kText, m_text, QString());
-    bag.writeColour(kTextEffectColor, m_textEffectColor, kStoredEffectColour);
-    bag.writeProperty(kTextEffect, m_textEffect, 1);
-    bag.writeColour(kCustom2, m_customColor2, 0);
-    bag.writeColour(kCustom1, m_customColor1, 0);
+    form::writeStoredProperties(*this, storedProperties(), bag, [&](const char *name) {
+        if (kTextFont == QLatin1String(name))
+            bag.writeProperty(kTextFont, m_textFont->toQFont(), ambientFont());
+        else
+            bag.writeProperty(kText, m_text, QString());
+    });
 }
 
 } // namespace controls

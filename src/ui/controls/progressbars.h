@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/form/stdfont.h"
+#include "ui/form/storedproperty.h"
 #include "ui/gdi/canvas.h"
 #include "ui/gdi/colour.h"
 #include "ui/gdi/region.h"
@@ -42,7 +43,18 @@ class ProgressBars : public QWidget
     Q_PROPERTY(int TextAlignment READ TextAlignment WRITE setTextAlignment)
     Q_PROPERTY(QString Text READ Text WRITE setText)
     Q_PROPERTY(int TextEffect READ TextEffect WRITE setTextEffect)
+    Q_PROPERTY(int RoundedValue READ RoundedValue WRITE setRoundedValue)
+    Q_PROPERTY(quint32 TextForeColor READ TextForeColor WRITE setTextForeColor)
+    Q_PROPERTY(quint32 TextEffectColor READ TextEffectColor WRITE setTextEffectColor)
+    Q_PROPERTY(quint32 PBSCustomeColor1 READ PBSCustomeColor1 WRITE setPBSCustomeColor1)
+    Q_PROPERTY(quint32 PBSCustomeColor2 READ PBSCustomeColor2 WRITE setPBSCustomeColor2)
 public:
+    // {name, read when absent, newly placed} in the stored order: a newly placed bar has text
+    // style 3, effect 5 in white and black text where an absent entry reads style 1, effect 1 in
+    // grey. The font is the form's; the text reads as the control's name when absent but is
+    // left out of the store only when empty.
+    static const form::StoredProperties &storedProperties();
+
     static constexpr int ColourCount = 17;
     using ColourTable = std::array<gdi::Colour, ColourCount>;
 

@@ -26,7 +26,6 @@ const QString kLocked = QStringLiteral("Locked");
 const QString kText = QStringLiteral("Text");
 const QString kDecimal = QStringLiteral("Decimal");
 const QString kLargeChange = QStringLiteral("LargeChange");
-const QString kValue = QStringLiteral("Value");
 const QString kFont = QStringLiteral("Font");
 const QString kStoredText = QStringLiteral("Text1");
 
@@ -242,18 +241,33 @@ void xpText::InitProperties()
     layoutParts();
 }
 
+const form::StoredProperties &xpText::storedProperties()
+{
+    static const form::StoredProperties table = {
+        {"Enabled", true, true},
+        {"Locked", false, false},
+        {"Text", kStoredText, QStringLiteral("0")},
+        {"Decimal", 0, 0},
+        {"LargeChange", 1.0, 1.0},
+        {"Value", 0.0, 0.0},
+        {"Font", QVariant(), QVariant()},
+    };
+    return table;
+}
+
 void xpText::ReadProperties(const form::PropertyBag &bag)
 {
+    auto absent = [](const char *name) { return form::storedDefault(storedProperties(), name); };
     bool ok = false;
-    if (const bool b = bag.readBool(kEnabled, true, &ok); ok)
+    if (const bool b = bag.readBool(kEnabled, absent("Enabled").toBool(), &ok); ok)
         setEnabled(b);
-    if (const bool b = bag.readBool(kLocked, false, &ok); ok)
+    if (const bool b = bag.readBool(kLocked, absent("Locked").toBool(), &ok); ok)
         setLocked(b);
-    if (const QString s = bag.readString(kText, kStoredText, &ok); ok)
+    if (const QString s = bag.readString(kText, absent("Text").toString(), &ok); ok)
         setText(s);
-    if (const int i = bag.readInt(kDecimal, 0, &ok); ok)
+    if (const int i = bag.readInt(kDecimal, absent("Decimal").toInt(), &ok); ok)
         m_decimal = static_cast<qint16>(i);
-    if (const double d = bag.readDouble(kLargeChange, 1, &ok); ok)
+    if (const double d = bag.readDouble(kLargeChange, absent("LargeChange").toDouble(), &ok); ok)
         m_largeChange = d;
     // The stored "Value" repeats the number of the text read above; writing it back through
     // setValue would replace a text such as a folder path by "0", so it is not applied.
@@ -266,13 +280,9 @@ void xpText::ReadProperties(const form::PropertyBag &bag)
 
 void xpText::WriteProperties(form::PropertyBag &bag) const
 {
-    bag.writeProperty(kEnabled, m_enabled, true);
-    bag.writeProperty(kLocked, m_locked, false);
-    bag.writeProperty(kText, Text(), kStoredText);
-    bag.writeProperty(kDecimal, int(m_decimal), 0);
-    bag.writeProperty(kLargeChange, m_largeChange, 1.0);
-    bag.writeProperty(kValue, Value(), 0.0);
-    bag.writeProperty(kFont, m_font->toQFont(), ambientFont());
+    form::writeStoredProperties(*this, storedProperties(), bag, [&](const char *) {
+        bag.writeProperty(kFont, m_font->toQFont(), ambientFont()); // the one entry of its own
+    });
 }
 
 } // namespace controls

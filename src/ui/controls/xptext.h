@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/form/stdfont.h"
+#include "ui/form/storedproperty.h"
 #include "ui/form/twips.h"
 #include "ui/gdi/canvas.h"
 #include "ui/gdi/colour.h"
@@ -36,7 +37,13 @@ class xpText : public QWidget
     Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
     Q_PROPERTY(double LargeChange READ LargeChange WRITE setLargeChange)
+    Q_PROPERTY(int Decimal READ decimal WRITE setDecimal)
+    Q_PROPERTY(double Value READ Value WRITE setValue)
 public:
+    // {name, read when absent, newly placed} in the stored order: the text reads as "Text1"
+    // when absent but a newly placed field holds "0"; the font is the form's.
+    static const form::StoredProperties &storedProperties();
+
     // A new field shows "0", enabled, in the host's ambient font (the widget's font without a
     // host). The host is not owned and must outlive the control.
     explicit xpText(form::FormHost *host = nullptr, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "ui/button/qxbutton.h"
+#include "ui/controls/progressbars.h"
 #include "ui/controls/qxframes.h"
+#include "ui/controls/xptext.h"
 #include "ui/controls/vemixpspin.h"
 #include "ui/controls/xpcheckbox.h"
 #include "ui/form/propertybag.h"
@@ -47,6 +49,16 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
              b.InitProperties();
              return written(b);
          }, {"Font"}}, // a new button draws in Tahoma, not the form's font
+        {"ProgressBars", controls::ProgressBars::storedProperties(), [&] {
+             controls::ProgressBars bar(&host, &form);
+             bar.InitProperties();
+             return written(bar);
+         }, {"Text"}}, // a new bar's own text against none
+        {"xpText", controls::xpText::storedProperties(), [&] {
+             controls::xpText text(&host, &form);
+             text.InitProperties();
+             return written(text);
+         }},
         {"qxFrames", controls::qxFrames::storedProperties(), [&] {
              controls::qxFrames frame(&host, &form);
              frame.InitProperties();
