@@ -766,58 +766,70 @@ void JCombo::InitProperties()
     layoutParts();
 }
 
+const form::StoredProperties &JCombo::storedProperties()
+{
+    auto colour = [](Colour c) { return QVariant::fromValue<qint64>(c); };
+    static const form::StoredProperties table = {
+        {"Text", QStringLiteral("0"), QStringLiteral("0")},
+        {"BackColor", colour(gdi::White), colour(gdi::White)},
+        {"Font", QVariant(), QVariant()},
+        {"ForeColor", colour(gdi::SysWindowText), colour(gdi::SysWindowText)},
+        {"ListIndex", -1, -1},
+        {"Locked", false, false},
+        {"MaxLength", 0, 0},
+        {"ToolTipText", QString(), QString()},
+        {"FieldName", QString(), QString()},
+        {"Enabled", false, false},
+        {"TagCode", false, false},
+        {"FileName", QString(), QString()},
+    };
+    return table;
+}
+
 void JCombo::ReadProperties(const form::PropertyBag &bag)
 {
+    auto absent = [](const char *name) { return form::storedDefault(storedProperties(), name); };
     bool ok = false;
-    if (const QString s = bag.readString(kText, QStringLiteral("0"), &ok); ok)
+    if (const QString s = bag.readString(kText, absent("Text").toString(), &ok); ok)
         m_texto->setText(s);
-    if (const Colour c = bag.readColour(kBackColor, gdi::White, &ok); ok)
+    if (const Colour c = bag.readColour(kBackColor, Colour(absent("BackColor").toLongLong()), &ok); ok)
         m_backColor = c;
-    if (const Colour c = bag.readColour(kForeColor, gdi::SysWindowText, &ok); ok)
+    if (const Colour c = bag.readColour(kForeColor, Colour(absent("ForeColor").toLongLong()), &ok); ok)
         m_foreColor = c;
     applyColours();
     if (const QFont f = bag.readFont(kFont, ambientFont(), &ok); ok) {
         m_font = form::StdFont::create(f);
         applyFont();
     }
-    if (const int i = bag.readInt(kListIndex, -1, &ok); ok && i >= -1 && i <= lastIndex())
+    if (const int i = bag.readInt(kListIndex, absent("ListIndex").toInt(), &ok); ok && i >= -1 && i <= lastIndex())
         selectItem(i);
-    if (const bool b = bag.readBool(kLocked, false, &ok); ok) {
+    if (const bool b = bag.readBool(kLocked, absent("Locked").toBool(), &ok); ok) {
         m_locked = b;
         m_texto->setReadOnly(b);
     }
-    if (const int i = bag.readInt(kMaxLength, 0, &ok); ok) {
+    if (const int i = bag.readInt(kMaxLength, absent("MaxLength").toInt(), &ok); ok) {
         m_maxLength = std::max(0, i);
         m_texto->setMaxLength(m_maxLength == 0 ? 32767 : m_maxLength);
     }
-    if (const QString s = bag.readString(kToolTipText, QString(), &ok); ok)
+    if (const QString s = bag.readString(kToolTipText, absent("ToolTipText").toString(), &ok); ok)
         m_texto->setToolTip(s);
-    if (const QString s = bag.readString(kFieldName, QString(), &ok); ok)
+    if (const QString s = bag.readString(kFieldName, absent("FieldName").toString(), &ok); ok)
         m_fieldName = s;
     layoutParts();
     // Stored, not applied: only writing Enabled changes the parts.
-    if (const bool b = bag.readBool(kEnabled, false, &ok); ok)
+    if (const bool b = bag.readBool(kEnabled, absent("Enabled").toBool(), &ok); ok)
         m_enabled = b;
-    if (const bool b = bag.readBool(kTagCode, false, &ok); ok)
+    if (const bool b = bag.readBool(kTagCode, absent("TagCode").toBool(), &ok); ok)
         m_tagCode = b;
-    if (const QString s = bag.readString(kFileName, QString(), &ok); ok)
+    if (const QString s = bag.readString(kFileName, absent("FileName").toString(), &ok); ok)
         m_fileName = s;
 }
 
 void JCombo::WriteProperties(form::PropertyBag &bag) const
 {
-    bag.writeProperty(kText, Text(), QStringLiteral("0"));
-    bag.writeColour(kBackColor, m_backColor, gdi::White);
-    bag.writeProperty(kFont, m_font->toQFont(), ambientFont());
-    bag.writeColour(kForeColor, m_foreColor, gdi::SysWindowText);
-    bag.writeProperty(kListIndex, ListIndex(), -1);
-    bag.writeProperty(kLocked, m_locked, false);
-    bag.writeProperty(kMaxLength, m_maxLength, 0);
-    bag.writeProperty(kToolTipText, ToolTipText(), QString());
-    bag.writeProperty(kFieldName, m_fieldName, QString());
-    bag.writeProperty(kEnabled, m_enabled, false);
-    bag.writeProperty(kTagCode, m_tagCode, false);
-    bag.writeProperty(kFileName, m_fileName, QString());
+    form::writeStoredProperties(*this, storedProperties(), bag, [&](const char *) {
+        bag.writeProperty(kFont, m_font->toQFont(), ambientFont()); // the one entry of its own
+    });
 }
 
 } // namespace controls

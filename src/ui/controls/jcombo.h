@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/form/stdfont.h"
+#include "ui/form/storedproperty.h"
 #include "ui/form/twips.h"
 #include "ui/gdi/colour.h"
 
@@ -50,7 +51,14 @@ class JCombo : public QWidget
     Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
     Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
+    Q_PROPERTY(QString FieldName READ FieldName WRITE setFieldName)
+    Q_PROPERTY(bool TagCode READ TagCode WRITE setTagCode)
+    Q_PROPERTY(QString FileName READ FileName WRITE setFileName)
 public:
+    // {name, read when absent, newly placed} in the stored order; the font is the form's.
+    static const form::StoredProperties &storedProperties();
+
     static constexpr int CodeCount = 100;
     enum Picture { PictureNormal = 0, PictureHot = 1, PicturePressed = 2, PictureDisabled = 3 };
 

@@ -1,4 +1,5 @@
 #include "ui/button/qxbutton.h"
+#include "ui/controls/jcombo.h"
 #include "ui/controls/progressbars.h"
 #include "ui/controls/qxframes.h"
 #include "ui/controls/xptext.h"
@@ -54,6 +55,11 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
              bar.InitProperties();
              return written(bar);
          }, {"Text"}}, // a new bar's own text against none
+        {"JCombo", controls::JCombo::storedProperties(), [&] {
+             controls::JCombo combo(&host, &form);
+             combo.InitProperties();
+             return written(combo);
+         }},
         {"xpText", controls::xpText::storedProperties(), [&] {
              controls::xpText text(&host, &form);
              text.InitProperties();
