@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 using frame::qxForms;
 
@@ -38,6 +39,14 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
         control.WriteProperties(bag);
         return bag.names();
     };
+    // A control newly placed on the form, as it stores itself.
+    auto placed = [&](auto type) {
+        return [&, type] {
+            typename decltype(type)::type control(&host, &form);
+            control.InitProperties();
+            return written(control);
+        };
+    };
     const Case cases[] = {
         {"qxForms", qxForms::storedProperties(), [&] {
              qxForms frame(&host, nullptr);
@@ -45,41 +54,16 @@ TEST(StoredTables, ANewControlStoresWhatItsTableSaysDiffers)
              frame.InitProperties();
              return written(frame);
          }},
-        {"qxbutton", button::qxbutton::storedProperties(), [&] {
-             button::qxbutton b(&host, &form);
-             b.InitProperties();
-             return written(b);
-         }, {"Font"}}, // a new button draws in Tahoma, not the form's font
-        {"ProgressBars", controls::ProgressBars::storedProperties(), [&] {
-             controls::ProgressBars bar(&host, &form);
-             bar.InitProperties();
-             return written(bar);
-         }, {"Text"}}, // a new bar's own text against none
-        {"JCombo", controls::JCombo::storedProperties(), [&] {
-             controls::JCombo combo(&host, &form);
-             combo.InitProperties();
-             return written(combo);
-         }},
-        {"xpText", controls::xpText::storedProperties(), [&] {
-             controls::xpText text(&host, &form);
-             text.InitProperties();
-             return written(text);
-         }},
-        {"qxFrames", controls::qxFrames::storedProperties(), [&] {
-             controls::qxFrames frame(&host, &form);
-             frame.InitProperties();
-             return written(frame);
-         }},
-        {"xpCheckbox", controls::xpCheckbox::storedProperties(), [&] {
-             controls::xpCheckbox box(&host, &form);
-             box.InitProperties();
-             return written(box);
-         }},
-        {"VemiXPSpin", controls::VemiXPSpin::storedProperties(), [&] {
-             controls::VemiXPSpin spin(&host, &form);
-             spin.InitProperties();
-             return written(spin);
-         }},
+        // a new button draws in Tahoma, not the form's font
+        {"qxbutton", button::qxbutton::storedProperties(), placed(std::type_identity<button::qxbutton>()), {"Font"}},
+        // a new bar has its own text against none
+        {"ProgressBars", controls::ProgressBars::storedProperties(), placed(std::type_identity<controls::ProgressBars>()),
+         {"Text"}},
+        {"JCombo", controls::JCombo::storedProperties(), placed(std::type_identity<controls::JCombo>())},
+        {"xpText", controls::xpText::storedProperties(), placed(std::type_identity<controls::xpText>())},
+        {"qxFrames", controls::qxFrames::storedProperties(), placed(std::type_identity<controls::qxFrames>())},
+        {"xpCheckbox", controls::xpCheckbox::storedProperties(), placed(std::type_identity<controls::xpCheckbox>())},
+        {"VemiXPSpin", controls::VemiXPSpin::storedProperties(), placed(std::type_identity<controls::VemiXPSpin>())},
     };
     for (const Case &c : cases) {
         QStringList differing;
