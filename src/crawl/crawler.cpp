@@ -99,7 +99,6 @@ Crawler::Crawler(CrawlView &view, const QString &siteRoot, QObject *parent)
     connect(m_wd.get(), &net::WininetDown::Progress, this, &Crawler::wd_Progress, Qt::DirectConnection);
     connect(m_wd.get(), &net::WininetDown::Status, this, &Crawler::wd_Status, Qt::DirectConnection);
     connect(m_wd.get(), &net::WininetDown::Error, this, &Crawler::wd_Error, Qt::DirectConnection);
-    connect(m_wd.get(), &net::WininetDown::DownloadEnd, this, &Crawler::wd_DownloadEnd, Qt::DirectConnection);
 }
 
 Crawler::~Crawler()
@@ -1049,11 +1048,6 @@ void Crawler::wd_Error(qint32 lErrorCode)
     const QString bound = boundText(m_wd->endingBound());
     if (!m_closed)
         m_view.setStatus(transferStatusLine(m_CurrentIndex, bound.isEmpty() ? errorText(lErrorCode) : bound));
-}
-
-void Crawler::wd_DownloadEnd(bool)
-{
-    // The outcome comes from DownloadToFile's result.
 }
 
 } // namespace crawl

@@ -120,7 +120,6 @@ private slots:
     void wd_Progress(double dbFileSize, double dbFinished, double dbSpeed);
     void wd_Status(qint32 lStatus);
     void wd_Error(qint32 lErrorCode);
-    void wd_DownloadEnd(bool bSuccess);
 
 private:
     void run();

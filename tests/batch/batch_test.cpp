@@ -135,8 +135,9 @@ TEST_F(BatchTest, OffATerminalTheDefaultPrintsFinishedFilesAndQuietOnlyFailures)
         }
         EXPECT_EQ(logged, c.logLines) << run.out.toStdString();
         EXPECT_EQ(other, c.lines) << run.out.toStdString();
-        if (c.option)
+        if (c.option) {
             EXPECT_TRUE(run.out.contains(QStringLiteral(u" 资源下载失败!\n")));
+        }
     }
 }
 
@@ -155,7 +156,7 @@ TEST_F(BatchTest, RetriesGetEveryFileOfASiteWithTransientFaultsByteExact)
     EXPECT_TRUE(none.out.contains(QStringLiteral(u"下载成功: 0  下载失败: 4"))) << none.out.toStdString();
 
     // Alike with transfers side by side.
-    for (const QString jobs : {QStringLiteral("1"), QStringLiteral("4")}) {
+    for (const QString &jobs : {QStringLiteral("1"), QStringLiteral("4")}) {
         startSite(settings);
         const QString save = m_dir.path() + QStringLiteral("/vb%1/").arg(jobs);
         const BatchRun run = runBatch(QStringList(common) << m_root << "--save" << save << "--retries" << "3"

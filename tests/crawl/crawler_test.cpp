@@ -235,10 +235,12 @@ TEST_F(CrawlerTest, FlawedResourcesFollowTheRules)
                 EXPECT_TRUE(r.imagePath.empty());
             else
                 files[base + q(r.imagePath).right(4)] = m_model->imageBytes(r);
-            if (r.fault == F::NoSubcategory)
+            if (r.fault == F::NoSubcategory) {
                 EXPECT_TRUE(base.startsWith(m_view.savePath + QLatin1Char('/') + name));
-            if (r.fault == F::UnsafeTitle)
+            }
+            if (r.fault == F::UnsafeTitle) {
                 EXPECT_NE(name, q(r.title));
+            }
         }
     }
     for (const auto &[path, content] : files)

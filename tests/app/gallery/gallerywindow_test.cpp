@@ -58,8 +58,9 @@ TEST(Gallery, ShowsEveryControlAndSwitchesTheTitleBar)
         EXPECT_GE(window.controlsOfType(type).size(), 2) << type;
     // Everything sits below the title bar.
     for (QWidget *w : window.frame()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible() && w != window.frame()->gripRight() && w != window.frame()->gripBottom())
+        if (w->isVisible() && w != window.frame()->gripRight() && w != window.frame()->gripBottom()) {
             EXPECT_GE(w->y(), window.frame()->titleBarHeight()) << w->objectName().toStdString();
+        }
 
     const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/gallery");
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -477,9 +477,10 @@ TEST_F(Combo, TheListOpensWithAClickAndStaysOpen)
         QApplication::processEvents();
         EXPECT_EQ(combo.isDroppedDown(), c.open) << c.name;
         EXPECT_EQ(combo.Text(), QString::fromLatin1(c.text)) << c.name;
-        if (c.open) // the item the text area shows, or the one the pointer went to
+        if (c.open) { // the item the text area shows, or the one the pointer went to
             EXPECT_EQ(combo.itemList()->view()->currentIndex().row(), std::strcmp(c.name, "press and release") ? 2 : 1)
                 << c.name;
+        }
         // A click on the button closes an open list.
         if (combo.isDroppedDown()) {
             QTest::mouseClick(window, Qt::LeftButton, {}, button);
