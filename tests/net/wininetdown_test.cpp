@@ -173,8 +173,9 @@ TEST_F(Engine, StopFromAnyHandlerEndsCleanlyAndTheObjectServesTheNextTransfer)
             ASSERT_GE(rec.events.size(), c.tail.size()) << label;
             EXPECT_EQ(rec.events.mid(rec.events.size() - c.tail.size()), c.tail) << label;
             EXPECT_FALSE(m_wd.Active()) << label;
-            if (c.tail.last() != QLatin1String("End1"))
+            if (c.tail.last() != QLatin1String("End1")) {
                 EXPECT_FALSE(QFileInfo::exists(target())) << label;
+            }
             QObject::disconnect(&m_wd, nullptr, nullptr, nullptr);
 
             // Nothing of the stopped transfer is left in the way of the next one.
@@ -253,8 +254,9 @@ TEST_F(Engine, TheHostGetsATurnAfterEveryChunk)
     ASSERT_EQ(events.count(QStringLiteral("P")), 20);
     events.erase(events.begin(), std::find(events.begin(), events.end(), QStringLiteral("P")));
     for (qsizetype i = 0; i < events.size(); ++i) {
-        if (events[i] == QLatin1String("P"))
+        if (events[i] == QLatin1String("P")) {
             EXPECT_TRUE(i + 1 < events.size() && events[i + 1] == QLatin1String("pump")) << i;
+        }
     }
 }
 
@@ -1043,8 +1045,9 @@ TEST_F(Engine, ACutBodyResumesFromItsKeptBytesOnlyForTheSameEntity)
             EXPECT_EQ(requests[1].find("Range:"), std::string::npos) << requests[1];
         }
         // The try after an unusable range answer asks for the whole body.
-        if (c.results.size() == 3 && c.resumed == 0)
+        if (c.results.size() == 3 && c.resumed == 0) {
             EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << requests[2];
+        }
     }
 }
 

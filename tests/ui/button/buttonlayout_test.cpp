@@ -148,8 +148,9 @@ TEST(ButtonLayout, PressedShiftAndCaptionRectangleByStyle)
         EXPECT_EQ(r.py, 12 + c.dy) << c.style;
         EXPECT_EQ(QRect(r.captionLeft, r.captionTop, r.captionRight, r.captionBottom), c.caption) << c.style;
         EXPECT_EQ(r.focusRectUpdated, c.focusStored) << c.style;
-        if (c.focusStored)
+        if (c.focusStored) {
             EXPECT_EQ(QRect(r.focusLeft, r.focusTop, r.focusRight, r.focusBottom), QRect(33, 13, 66, 28));
+        }
     }
 }
 

@@ -278,8 +278,9 @@ TEST(CanvasTest, FineSurfaceKeepsGeometryCrispAndDrawsTextAtFullResolution)
             }
         }
         EXPECT_GT(inked, 20);
-        if (ratio == 2.0)
+        if (ratio == 2.0) {
             EXPECT_GT(unevenBlocks, inked / 4);
+        }
     }
 }
 
